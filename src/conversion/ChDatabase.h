@@ -1,0 +1,45 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace quorvel {
+
+/// One row of the character table: a Chinese character as its 2-byte GBK
+/// code and its toneless pinyin (1 to 6 letters a-z).
+struct ChRow {
+    std::array<unsigned char, 2> key;
+    std::string_view pinyin;
+};
+
+/// The marker written for a character the table does not hold.
+inline constexpr std::string_view kUnknownPinyin = "???";
+
+/// All 3500 rows of the built-in table. The storage is static and lives for
+/// the whole program.
+std::span<const ChRow> ChTable();
+
+/// Builds the lookup index over the table. Runs by itself before the first
+/// lookup; calling it again has no further effect.
+void LoadChDatabase();
+
+/// The pinyin of the table character whose GBK code is exactly the bytes of
+/// `ch`, or "???" when no row matches (so anything but 2 bytes gives "???").
+/// The returned view points into static storage.
+std::string_view ChToPinyin(std::string_view ch);
+
+/// The pinyin of one 2-byte code, padded for fast copying: `text` holds the
+/// letters followed by NUL bytes, `length` how many letters there are.
+struct PaddedPinyin {
+    char text[7];
+    std::uint8_t length;
+};
+static_assert(sizeof(PaddedPinyin) == 8);
+
+/// Index by 2-byte code (first byte * 256 + second byte); entries for codes
+/// outside the table hold "???". Used by the name converter's inner loop.
+const std::array<PaddedPinyin, 65536>& ChPinyinIndex();
+
+}  // namespace quorvel

@@ -1,0 +1,11 @@
+#include "ConversionErrors.h"
+
+#include <cstring>
+
+namespace quorvel {
+
+std::string DescribeFileError(const std::string& path, int errorNumber) {
+    return "“" + path + "”：" + std::strerror(errorNumber);
+}
+
+}  // namespace quorvel

@@ -1,0 +1,63 @@
+#include "ConvertFile.h"
+
+#include <sys/stat.h>
+
+#include <stdexcept>
+#include <vector>
+
+#include "SourceLines.h"
+#include "SourceReader.h"
+#include "TargetWriter.h"
+
+namespace quorvel {
+
+std::string SourceFile;
+std::string TargetFile;
+
+namespace {
+
+constexpr std::size_t kOutputBufferSize = 256 * 1024;
+
+bool SourceExists(const std::string& source) {
+    struct stat info;
+    if (::stat(source.c_str(), &info) == 0) return !S_ISDIR(info.st_mode);
+    // Anything but "no such file" may still be a file we cannot see; opening
+    // it will tell the user why.
+    return errno != ENOENT && errno != ENOTDIR && !source.empty();
+}
+
+}  // namespace
+
+bool ConvertFile(const std::string& source, const std::string& target, NameFormat format,
+                 UserNotifier& notifier) {
+    if (format < 0 || format >= kNameFormatCount)
+        throw std::out_of_range("name format " + std::to_string(format) + " is not 0 to 9");
+    if (!SourceExists(source)) {
+        notifier.ShowMessage(kNoSourceMessage);
+        return false;
+    }
+
+    SourceReader reader(source);
+    TargetWriter writer(target);
+    SourceLines lines(reader);
+    std::vector<char> output(kOutputBufferSize);
+    std::size_t used = 0;
+    for (std::string_view line; lines.Next(line);) {
+        const std::size_t needed = ConvertedNameCapacity(line.size()) + 2;
+        if (output.size() - used < needed) {
+            writer.Write(output.data(), used);
+            used = 0;
+            if (output.size() < needed) output.resize(needed);
+        }
+        char* end = WriteConvertedName(line, format, output.data() + used);
+        *end++ = '\r';
+        *end++ = '\n';
+        used = static_cast<std::size_t>(end - output.data());
+    }
+    writer.Write(output.data(), used);
+    writer.Commit();
+    notifier.ShowMessage(kDoneMessage);
+    return true;
+}
+
+}  // namespace quorvel

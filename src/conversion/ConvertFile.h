@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+
+#include "NameRomanisation.h"
+#include "UserNotifier.h"
+
+namespace quorvel {
+
+/// The program-wide source and target paths, set by the main window's file
+/// dialogs; both empty at start.
+extern std::string SourceFile;
+extern std::string TargetFile;
+
+inline constexpr const char* kNoSourceMessage = "没找到源文件,请选择";
+inline constexpr const char* kDoneMessage = "转换完成！";
+
+/// Converts every line of `source` with ConvertName into `format` and writes
+/// the results, each followed by CR LF, to `target`, replacing it whole.
+///
+/// Returns false, after telling the user "没找到源文件,请选择", when no file
+/// exists at `source` (an empty path or a folder counts as none); nothing is
+/// read or written then. Returns true after a complete run, once the target is
+/// in place and the user has been told "转换完成！".
+///
+/// Throws SourceError when the source cannot be read or is not text, and
+/// TargetError when the target cannot be created, written or put in place; the
+/// user is then told nothing, the target is as it was before and no temporary
+/// file is left. Throws std::out_of_range when `format` is not 0 to 9.
+/// Reads and writes in blocks, so memory use does not grow with the file.
+bool ConvertFile(const std::string& source, const std::string& target, NameFormat format,
+                 UserNotifier& notifier);
+
+}  // namespace quorvel

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+namespace quorvel {
+
+/// How a run speaks to the user. The desktop program shows each message in
+/// its message box; tests record them.
+class UserNotifier {
+public:
+    virtual ~UserNotifier() = default;
+    /// Shows `text` (UTF-8) and returns when the user has closed it.
+    virtual void ShowMessage(const std::string& text) = 0;
+};
+
+}  // namespace quorvel
