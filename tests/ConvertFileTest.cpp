@@ -1,1 +1,316 @@
+#include "ConvertFile.h"
 
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <random>
+
+#include "ChDatabase.h"
+#include "ConversionErrors.h"
+#include "TestFiles.h"
+
+namespace quorvel {
+namespace {
+
+using test::Gbk;
+using test::ReadFile;
+using test::RecordingNotifier;
+using test::RunInChild;
+using test::TempFolder;
+using test::WriteFile;
+
+const std::string kOldTarget = "names that must survive\r\n";
+
+// Converts `source` bytes into a fresh target and returns the target's bytes.
+std::string Convert(const std::string& source, NameFormat format = 6) {
+    TempFolder folder;
+    WriteFile(folder / "names.txt", source);
+    RecordingNotifier notifier;
+    EXPECT_TRUE(ConvertFile(folder / "names.txt", folder / "names_en.txt", format, notifier));
+    EXPECT_EQ(notifier.messages, std::vector<std::string>{kDoneMessage});
+    EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"names.txt", "names_en.txt"}));
+    return ReadFile(folder / "names_en.txt");
+}
+
+// The line rules in their plainest form: after a line's text skip one CR,
+// then one LF; a break at the very end adds no line.
+std::string ModelConversion(const std::string& text, NameFormat format) {
+    std::string output;
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t j = i;
+        while (j < text.size() && text[j] != '\r' && text[j] != '\n') ++j;
+        output += ConvertName(text.substr(i, j - i), format) + "\r\n";
+        if (j < text.size() && text[j] == '\r') ++j;
+        if (j < text.size() && text[j] == '\n') ++j;
+        i = j;
+    }
+    return output;
+}
+
+TEST(ConvertFile, SplitsLinesAndEndsEveryOutputLineWithCrLf) {
+    const struct {
+        const char* what;
+        std::string source;
+        NameFormat format;
+        std::string target;
+    } cases[] = {
+        {"CR LF", Gbk("方子舟\r\n王明\r\n"), 6, "Fang Zizhou\r\nWang Ming\r\n"},
+        {"lone LF, no final break", Gbk("方子舟\n王明"), 6, "Fang Zizhou\r\nWang Ming\r\n"},
+        {"lone CR", Gbk("方子舟\r王明\r"), 6, "Fang Zizhou\r\nWang Ming\r\n"},
+        {"LF then CR is two breaks", Gbk("方子舟\n\r王明"), 0, "zizhou fang\r\n ???\r\nming wang\r\n"},
+        {"CR CR is two breaks", Gbk("方子舟\r\r王明"), 0, "zizhou fang\r\n ???\r\nming wang\r\n"},
+        {"empty middle line", Gbk("方子舟\r\n\r\n王明\r\n"), 0, "zizhou fang\r\n ???\r\nming wang\r\n"},
+        {"blank lines and padding", Gbk("  方子舟\t\r\n \r\n"), 5, "fang zizhou\r\n??? \r\n"},
+        {"a lone break", "\n", 4, "???\r\n"},
+        {"empty source", "", 6, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Convert(c.source, c.format), c.target) << c.what;
+}
+
+// Random names with every kind of line break, long enough to cross many read
+// blocks, so that a break split between two blocks is met somewhere.
+std::string RandomGbkNames(std::size_t bytes) {
+    std::mt19937 random(20261215);
+    const auto table = ChTable();
+    const char* const breaks[] = {"\r\n", "\n", "\r", "\n\r", "\r\n\r\n"};
+    std::string text;
+    while (text.size() < bytes) {
+        if (random() % 10 == 0) text += ' ';
+        for (unsigned n = 1 + random() % 4; n > 0; --n) {
+            const ChRow& row = table[random() % table.size()];
+            text.append(reinterpret_cast<const char*>(row.key.data()), 2);
+        }
+        text += breaks[random() % 5];
+    }
+    return text;
+}
+
+TEST(ConvertFile, LongSourcesFollowTheLineRulesAcrossBlocks) {
+    const std::string gbk = RandomGbkNames(3 << 20);
+    const std::string expected = ModelConversion(gbk, 8);
+    EXPECT_EQ(Convert(gbk, 8), expected);
+    EXPECT_EQ(Convert(test::Utf8FromGbk(gbk), 8), expected);
+}
+
+TEST(ConvertFile, ReadsUtf8AndUtf16SourcesAsGbk) {
+    const std::string bom8 = "\xEF\xBB\xBF";
+    const struct {
+        const char* what;
+        std::string source;
+        std::string target;
+    } cases[] = {
+        {"GBK", Gbk("方子舟\r\n王明"), "Fang Zizhou\r\nWang Ming\r\n"},
+        {"UTF-8 without a mark", "方子舟\n王明\n", "Fang Zizhou\r\nWang Ming\r\n"},
+        {"UTF-8 with a mark", bom8 + "方子舟\n王明", "Fang Zizhou\r\nWang Ming\r\n"},
+        {"UTF-16LE with a mark", "\xFF\xFE" + test::Utf16("方子舟\r\n王明\r\n", false), "Fang Zizhou\r\nWang Ming\r\n"},
+        {"UTF-16BE with a mark", "\xFE\xFF" + test::Utf16("方子舟\n王明", true), "Fang Zizhou\r\nWang Ming\r\n"},
+        {"character GBK lacks becomes one marker", "王😀明\n", "Wang ???ming\r\n"},
+        {"invalid byte after a mark becomes one marker", bom8 + "王\xFF明", "Wang ???ming\r\n"},
+        {"only a mark", bom8, ""},
+        {"ASCII only stays bytes", "ab\r\n", "??? \r\n"},
+        {"UTF-8 start, GBK later: all GBK", std::string(5000, 'x') + "\n" + Gbk("王明"),
+         "??? ???????????????????????????????????????????????????????????????"},
+    };
+    for (const auto& c : cases) {
+        const std::string target = Convert(c.source);
+        if (std::string_view(c.what).starts_with("UTF-8 start"))
+            EXPECT_TRUE(target.ends_with("\r\nWang Ming\r\n")) << c.what;
+        else
+            EXPECT_EQ(target, c.target) << c.what;
+    }
+}
+
+// A failed run: the exception it threw, and what the user was told first.
+struct Failure {
+    std::string message;
+    std::vector<std::string> told;
+};
+
+template <typename Error>
+Failure ExpectFailure(const std::string& source, const std::string& target) {
+    RecordingNotifier notifier;
+    try {
+        ConvertFile(source, target, 6, notifier);
+    } catch (const Error& error) {
+        return {error.what(), notifier.messages};
+    }
+    ADD_FAILURE() << "no " << typeid(Error).name() << " for " << source << " -> " << target;
+    return {};
+}
+
+TEST(ConvertFile, SourceWithNulIsNotTextAndChangesNothing) {
+    const struct {
+        const char* what;
+        std::string source;
+    } cases[] = {
+        {"GBK with a NUL", Gbk("方子舟\r\n") + std::string(1, '\0') + Gbk("王明\r\n")},
+        {"NUL after many lines", RandomGbkNames(1 << 20) + std::string(1, '\0') + "x"},
+        {"UTF-16 text holding U+0000", "\xFF\xFE" + test::Utf16("王明\n", false) + std::string(2, '\0')},
+    };
+    for (const auto& c : cases) {
+        TempFolder folder;
+        WriteFile(folder / "names.txt", c.source);
+        WriteFile(folder / "names_en.txt", kOldTarget);
+        const Failure failure = ExpectFailure<SourceError>(folder / "names.txt", folder / "names_en.txt");
+        EXPECT_NE(failure.message.find(folder / "names.txt"), std::string::npos) << c.what;
+        EXPECT_NE(failure.message.find("不是文本文件"), std::string::npos) << c.what;
+        EXPECT_TRUE(failure.told.empty()) << c.what;
+        EXPECT_EQ(ReadFile(folder / "names_en.txt"), kOldTarget) << c.what;
+        EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"names.txt", "names_en.txt"})) << c.what;
+    }
+}
+
+TEST(ConvertFile, MissingSourceAsksForOneAndTouchesNothing) {
+    TempFolder folder;
+    std::filesystem::create_directory(folder.Path() / "folder.txt");
+    for (const std::string& source : {std::string(), folder / "absent.txt", folder / "folder.txt",
+                                      folder / "absent/names.txt"}) {
+        RecordingNotifier notifier;
+        EXPECT_FALSE(ConvertFile(source, folder / "out.txt", 0, notifier)) << source;
+        EXPECT_EQ(notifier.messages, std::vector<std::string>{kNoSourceMessage}) << source;
+    }
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"folder.txt"});
+}
+
+TEST(ConvertFile, UnreadableSourceLeavesTheTargetAlone) {
+    TempFolder folder;
+    WriteFile(folder / "names_en.txt", kOldTarget);
+    // Opening succeeds, but reading fails for real, even for root.
+    const Failure failure = ExpectFailure<SourceError>("/proc/self/mem", folder / "names_en.txt");
+    EXPECT_NE(failure.message.find("/proc/self/mem"), std::string::npos);
+    EXPECT_TRUE(failure.told.empty());
+    EXPECT_EQ(ReadFile(folder / "names_en.txt"), kOldTarget);
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"names_en.txt"});
+}
+
+TEST(ConvertFile, TargetThatCannotBeCreatedIsReportedWithoutSuccess) {
+    TempFolder folder;
+    WriteFile(folder / "names.txt", Gbk("王明\n"));
+    std::filesystem::create_directory(folder.Path() / "a folder");
+    for (const std::string& target : {folder / "missing/names_en.txt", folder / "a folder"}) {
+        const Failure failure = ExpectFailure<TargetError>(folder / "names.txt", target);
+        EXPECT_NE(failure.message.find(target), std::string::npos) << failure.message;
+        EXPECT_TRUE(failure.told.empty()) << target;
+    }
+    EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"a folder", "names.txt"}));
+}
+
+TEST(ConvertFile, SameFileAsSourceAndTargetEndsUpConverted) {
+    TempFolder folder;
+    WriteFile(folder / "names.txt", Gbk("方子舟\r\n王明\r\n"));
+    RecordingNotifier notifier;
+    EXPECT_TRUE(ConvertFile(folder / "names.txt", folder / "names.txt", 5, notifier));
+    EXPECT_EQ(ReadFile(folder / "names.txt"), "fang zizhou\r\nwang ming\r\n");
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"names.txt"});
+}
+
+mode_t ModeOf(const std::string& path) {
+    struct stat info {};
+    ::stat(path.c_str(), &info);
+    return info.st_mode & 07777;
+}
+
+TEST(ConvertFile, ReplacedTargetKeepsItsPermissionsAndLinks) {
+    TempFolder folder;
+    WriteFile(folder / "names.txt", Gbk("王明\n"));
+    WriteFile(folder / "kept.txt", kOldTarget);
+    ::chmod((folder / "kept.txt").c_str(), 0640);
+    std::filesystem::create_directory(folder.Path() / "real");
+    WriteFile(folder / "real/linked.txt", kOldTarget);
+    std::filesystem::create_symlink("real/linked.txt", folder.Path() / "link.txt");
+
+    RecordingNotifier notifier;
+    ASSERT_TRUE(ConvertFile(folder / "names.txt", folder / "kept.txt", 6, notifier));
+    ASSERT_TRUE(ConvertFile(folder / "names.txt", folder / "link.txt", 6, notifier));
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ASSERT_TRUE(ConvertFile(folder / "names.txt", folder / "new.txt", 6, notifier));
+
+    EXPECT_EQ(ReadFile(folder / "kept.txt"), "Wang Ming\r\n");
+    EXPECT_EQ(ModeOf(folder / "kept.txt"), 0640u);
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.Path() / "link.txt"));
+    EXPECT_EQ(ReadFile(folder / "real/linked.txt"), "Wang Ming\r\n");
+    EXPECT_EQ(ModeOf(folder / "new.txt"), 0666u & ~mask);
+    EXPECT_EQ(folder.Entries(),
+              (std::vector<std::string>{"kept.txt", "link.txt", "names.txt", "new.txt", "real"}));
+}
+
+// Runs a conversion in a child whose files may grow to `limit` bytes only,
+// as on a full disk; exit code 0 when it failed with a TargetError naming a
+// failed write and told the user nothing.
+int ConvertWithFileSizeLimit(const std::string& source, const std::string& target, rlim_t limit) {
+    return RunInChild([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit rl{limit, limit};
+        if (::setrlimit(RLIMIT_FSIZE, &rl) != 0) return 2;
+        RecordingNotifier notifier;
+        try {
+            ConvertFile(source, target, 6, notifier);
+        } catch (const TargetError& error) {
+            const bool named = std::string(error.what()).find("写入目标文件失败") != std::string::npos;
+            return named && notifier.messages.empty() ? 0 : 3;
+        }
+        return 1;
+    });
+}
+
+TEST(ConvertFile, WriteFailingPartWayLeavesTheTargetAsItWas) {
+    TempFolder folder;
+    const std::string names = RandomGbkNames(200 * 1024);
+    WriteFile(folder / "names.txt", names);
+    WriteFile(folder / "names_en.txt", kOldTarget);
+    EXPECT_EQ(ConvertWithFileSizeLimit(folder / "names.txt", folder / "names_en.txt", 100 * 1024), 0);
+    EXPECT_EQ(ReadFile(folder / "names_en.txt"), kOldTarget);
+
+    // The source is its own target: every name must still be there.
+    EXPECT_EQ(ConvertWithFileSizeLimit(folder / "names.txt", folder / "names.txt", 250 * 1024), 0);
+    EXPECT_EQ(ReadFile(folder / "names.txt"), names);
+    EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"names.txt", "names_en.txt"}));
+}
+
+TEST(ConvertFile, ReadOnlyFolderWithWritableTargetIsWrittenInPlace) {
+    TempFolder folder;
+    const std::string shut = folder / "shut";
+    std::filesystem::create_directory(shut);
+    WriteFile(shut + "/names.txt", Gbk("方子舟\n"));
+    WriteFile(shut + "/names_en.txt", kOldTarget);
+    const bool root = ::geteuid() == 0;
+    const passwd* nobody = root ? ::getpwnam("nobody") : nullptr;
+    if (root) {
+        if (nobody == nullptr) GTEST_SKIP() << "no user to drop privileges to";
+        ::chmod(folder.Path().c_str(), 0755);
+        ::chown(shut.c_str(), nobody->pw_uid, nobody->pw_gid);
+        ::chown((shut + "/names_en.txt").c_str(), nobody->pw_uid, nobody->pw_gid);
+    }
+    ::chmod(shut.c_str(), 0555);
+    struct stat before {};
+    ::stat((shut + "/names_en.txt").c_str(), &before);
+
+    const int code = RunInChild([&] {
+        if (root && (::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0)) return 2;
+        RecordingNotifier notifier;
+        return ConvertFile(shut + "/names.txt", shut + "/names_en.txt", 6, notifier) ? 0 : 1;
+    });
+    EXPECT_EQ(code, 0);
+
+    struct stat after {};
+    ::stat((shut + "/names_en.txt").c_str(), &after);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(ReadFile(shut + "/names_en.txt"), "Fang Zizhou\r\n");
+    ::chmod(shut.c_str(), 0755);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(shut), {}), 2);
+}
+
+TEST(ConvertFile, RejectsFormatsOutsideTheList) {
+    RecordingNotifier notifier;
+    EXPECT_THROW(ConvertFile("/nonexistent", "/nonexistent_en", 10, notifier), std::out_of_range);
+    EXPECT_TRUE(notifier.messages.empty());
+}
+
+}  // namespace
+}  // namespace quorvel

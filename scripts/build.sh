@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Configures and builds Quorvel in build/ (Release). Prints the build's output
+# only when it fails.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="$root/build"
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+
+if ! { cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release &&
+       cmake --build "$build" --parallel "$(nproc)"; } >"$log" 2>&1; then
+  cat "$log"
+  echo "Build failed." >&2
+  exit 1
+fi

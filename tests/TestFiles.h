@@ -1,0 +1,51 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "UserNotifier.h"
+
+namespace quorvel::test {
+
+/// `utf8` encoded as GBK (the test's own iconv call, independent of the code
+/// under test). Fails the test when a character has no GBK code.
+std::string Gbk(std::string_view utf8);
+
+/// `utf8` encoded as UTF-16LE or UTF-16BE, without a byte-order mark.
+std::string Utf16(std::string_view utf8, bool bigEndian);
+
+/// GBK text as UTF-8.
+std::string Utf8FromGbk(std::string_view gbk);
+
+/// A fresh folder, removed with everything in it at the end of the test.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    std::string operator/(std::string_view name) const { return (path_ / name).string(); }
+    const std::filesystem::path& Path() const { return path_; }
+    /// Names of the entries in the folder, sorted.
+    std::vector<std::string> Entries() const;
+
+private:
+    std::filesystem::path path_;
+};
+
+void WriteFile(const std::string& path, std::string_view bytes);
+std::string ReadFile(const std::string& path);
+
+/// Records what a run tells the user.
+class RecordingNotifier : public UserNotifier {
+public:
+    void ShowMessage(const std::string& text) override { messages.push_back(text); }
+    std::vector<std::string> messages;
+};
+
+/// Runs `body` in a child process and returns its exit code (or 128 + the
+/// signal that ended it), for tests that change process-wide limits or users.
+int RunInChild(const std::function<int()>& body);
+
+}  // namespace quorvel::test
