@@ -1,10 +1,9 @@
-#include "ChDatabase.h"
-
 #include <gtest/gtest.h>
 #include <iconv.h>
 
 #include <set>
 
+#include "ChDatabase.h"
 #include "TestFiles.h"
 
 namespace quorvel {
@@ -53,13 +52,13 @@ TEST(ChDatabase, LooksUpCharacters) {
         const char* character;
         const char* pinyin;
     } cases[] = {
-        {"方", "fang"}, {"子", "zi"},    {"舟", "zhou"},  {"王", "wang"},  {"张", "zhang"}, {"一", "yi"},
-        {"罐", "guan"}, {"匕", "bi"},    {"矗", "chu"},   {"啰", "luo"},   {"瞭", "liao"},  {"的", "di"},
-        {"了", "liao"}, {"贾", "gu"},    {"女", "nu"},    {"略", "lue"},   {"绿", "lu"},    {"虐", "nue"},
-        {"曾", "zeng"}, {"单", "dan"},   {"解", "jie"},   {"朴", "pu"},    {"区", "qu"},    {"仇", "chou"},
-        {"着", "zhuo"}, {"还", "huan"},  {"长", "chang"}, {"行", "xing"},  {"率", "shuai"}, {"尉", "wei"},
-        {"蔡", "???"},  {"廖", "???"},   {"邹", "???"},   {"郝", "???"},   {"邱", "???"},   {"邵", "???"},
-        {"尹", "???"},  {"龚", "???"},   {"覃", "???"},   {"缪", "???"},   {"翟", "???"},
+        {"方", "fang"}, {"子", "zi"},   {"舟", "zhou"},  {"王", "wang"}, {"张", "zhang"}, {"一", "yi"},
+        {"罐", "guan"}, {"匕", "bi"},   {"矗", "chu"},   {"啰", "luo"},  {"瞭", "liao"},  {"的", "di"},
+        {"了", "liao"}, {"贾", "gu"},   {"女", "nu"},    {"略", "lue"},  {"绿", "lu"},    {"虐", "nue"},
+        {"曾", "zeng"}, {"单", "dan"},  {"解", "jie"},   {"朴", "pu"},   {"区", "qu"},    {"仇", "chou"},
+        {"着", "zhuo"}, {"还", "huan"}, {"长", "chang"}, {"行", "xing"}, {"率", "shuai"}, {"尉", "wei"},
+        {"蔡", "???"},  {"廖", "???"},  {"邹", "???"},   {"郝", "???"},  {"邱", "???"},   {"邵", "???"},
+        {"尹", "???"},  {"龚", "???"},  {"覃", "???"},   {"缪", "???"},  {"翟", "???"},
     };
     for (const auto& c : cases) EXPECT_EQ(ChToPinyin(Gbk(c.character)), c.pinyin) << c.character;
 }

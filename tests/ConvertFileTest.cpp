@@ -1,5 +1,3 @@
-#include "ConvertFile.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
@@ -12,6 +10,7 @@
 
 #include "ChDatabase.h"
 #include "ConversionErrors.h"
+#include "ConvertFile.h"
 #include "TestFiles.h"
 
 namespace quorvel {
@@ -107,8 +106,10 @@ TEST(ConvertFile, ReadsUtf8AndUtf16SourcesAsGbk) {
         {"GBK", Gbk("方子舟\r\n王明"), "Fang Zizhou\r\nWang Ming\r\n"},
         {"UTF-8 without a mark", "方子舟\n王明\n", "Fang Zizhou\r\nWang Ming\r\n"},
         {"UTF-8 with a mark", bom8 + "方子舟\n王明", "Fang Zizhou\r\nWang Ming\r\n"},
-        {"UTF-16LE with a mark", "\xFF\xFE" + test::Utf16("方子舟\r\n王明\r\n", false), "Fang Zizhou\r\nWang Ming\r\n"},
-        {"UTF-16BE with a mark", "\xFE\xFF" + test::Utf16("方子舟\n王明", true), "Fang Zizhou\r\nWang Ming\r\n"},
+        {"UTF-16LE with a mark", "\xFF\xFE" + test::Utf16("方子舟\r\n王明\r\n", false),
+         "Fang Zizhou\r\nWang Ming\r\n"},
+        {"UTF-16BE with a mark", "\xFE\xFF" + test::Utf16("方子舟\n王明", true),
+         "Fang Zizhou\r\nWang Ming\r\n"},
         {"character GBK lacks becomes one marker", "王😀明\n", "Wang ???ming\r\n"},
         {"invalid byte after a mark becomes one marker", bom8 + "王\xFF明", "Wang ???ming\r\n"},
         {"only a mark", bom8, ""},
@@ -168,8 +169,8 @@ TEST(ConvertFile, SourceWithNulIsNotTextAndChangesNothing) {
 TEST(ConvertFile, MissingSourceAsksForOneAndTouchesNothing) {
     TempFolder folder;
     std::filesystem::create_directory(folder.Path() / "folder.txt");
-    for (const std::string& source : {std::string(), folder / "absent.txt", folder / "folder.txt",
-                                      folder / "absent/names.txt"}) {
+    for (const std::string& source :
+         {std::string(), folder / "absent.txt", folder / "folder.txt", folder / "absent/names.txt"}) {
         RecordingNotifier notifier;
         EXPECT_FALSE(ConvertFile(source, folder / "out.txt", 0, notifier)) << source;
         EXPECT_EQ(notifier.messages, std::vector<std::string>{kNoSourceMessage}) << source;

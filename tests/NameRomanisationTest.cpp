@@ -1,9 +1,8 @@
-#include "NameRomanisation.h"
-
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
+#include "NameRomanisation.h"
 #include "TestFiles.h"
 
 namespace quorvel {

@@ -1,6 +1,6 @@
-#include "TargetNaming.h"
-
 #include <gtest/gtest.h>
+
+#include "TargetNaming.h"
 
 namespace quorvel {
 namespace {

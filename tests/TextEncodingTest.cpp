@@ -1,8 +1,7 @@
-#include "TextEncoding.h"
-
 #include <gtest/gtest.h>
 
 #include "TestFiles.h"
+#include "TextEncoding.h"
 
 namespace quorvel {
 namespace {
@@ -82,7 +81,11 @@ TEST(GbkTranscoder, ReplacesWhatGbkCannotHoldWithOneMarkEach) {
         {"UTF-16 surrogate pair", SourceEncoding::Utf16Le, test::Utf16("王\xF0\x9F\x98\x80", false),
          Gbk("王") + mark},
         {"UTF-16 lone surrogate", SourceEncoding::Utf16Be, std::string("\xD8\x00\x00\x41", 4), mark + "A"},
-        {"UTF-16 odd last byte", SourceEncoding::Utf16Le, std::string("A\x00" "B", 3), "A" + mark},
+        {"UTF-16 odd last byte", SourceEncoding::Utf16Le,
+         std::string("A\x00"
+                     "B",
+                     3),
+         "A" + mark},
     };
     for (const auto& c : cases)
         for (std::size_t blockSize : {1, 3, 1000})

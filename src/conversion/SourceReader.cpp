@@ -14,7 +14,8 @@ constexpr std::size_t kRawBlockSize = 64 * 1024;
 }
 
 SourceReader::SourceReader(const std::string& path) : path_(path) {
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a named pipe fails instead of hanging the program.
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd_ < 0) FailRead(errno);
     posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
     encoding_ = DetectEncoding();
