@@ -1,5 +1,8 @@
 #include "TextEncoding.h"
 
+#include <iconv.h>
+
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -87,46 +90,134 @@ bool Utf8Validator::Feed(std::string_view block) {
     return valid_;
 }
 
-GbkTranscoder::GbkTranscoder(SourceEncoding from) : from_(from) {
-    const char* name = from == SourceEncoding::Utf8      ? "UTF-8"
-                       : from == SourceEncoding::Utf16Le ? "UTF-16LE"
-                                                         : "UTF-16BE";
-    cd_ = iconv_open("GBK", name);
-    if (cd_ == reinterpret_cast<iconv_t>(-1))
-        throw std::runtime_error(std::string("iconv 不支持从 ") + name + " 转换到 GBK");
+namespace {
+
+// The GBK code of every code point of the Basic Multilingual Plane that GBK
+// holds (0 for the rest), read once from iconv's GBK decoder, so that the
+// mapping is the system's while the per-character work stays a table lookup.
+// Code points below 0x80 are their own single byte and are not in the table.
+const std::array<std::uint16_t, 65536>& GbkCodeTable() {
+    static const std::array<std::uint16_t, 65536> table = [] {
+        std::array<std::uint16_t, 65536> codes{};
+        iconv_t cd = iconv_open("UTF-16LE", "GBK");
+        if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv 不支持 GBK 编码");
+        for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
+            for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
+                if (trail == 0x7F) continue;
+                char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+                unsigned char out[4];
+                char* inPtr = in;
+                char* outPtr = reinterpret_cast<char*>(out);
+                std::size_t inLeft = 2, outLeft = sizeof out;
+                if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1) ||
+                    outLeft != 2) {
+                    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+                    continue;
+                }
+                const unsigned codePoint = out[0] | out[1] << 8;
+                if (codes[codePoint] == 0) codes[codePoint] = static_cast<std::uint16_t>(lead << 8 | trail);
+            }
+        }
+        iconv_close(cd);
+        return codes;
+    }();
+    return table;
 }
 
-GbkTranscoder::~GbkTranscoder() { iconv_close(cd_); }
-
-std::size_t GbkTranscoder::BadSequenceLength(std::string_view in) const {
-    if (from_ == SourceEncoding::Utf8) return Utf8PrefixLength(in);
-    if (in.size() < 2) return in.size();
-    auto unitAt = [&](std::size_t i) {
-        const auto a = static_cast<unsigned char>(in[i]), b = static_cast<unsigned char>(in[i + 1]);
-        return from_ == SourceEncoding::Utf16Le ? (b << 8 | a) : (a << 8 | b);
-    };
-    if (in.size() >= 4 && IsHighSurrogate(unitAt(0)) && IsLowSurrogate(unitAt(2))) return 4;
-    return 2;
+// Writes the GBK form of `codePoint`, or the replacement; returns the end.
+inline char* PutGbk(const std::uint16_t* gbkOf, std::uint32_t codePoint, char* out) {
+    if (codePoint < 0x80) {
+        *out = static_cast<char>(codePoint);
+        return out + 1;
+    }
+    const std::uint16_t code = codePoint < 0x10000 ? gbkOf[codePoint] : 0;
+    if (code == 0) {
+        std::memcpy(out, kReplacement, 2);
+    } else {
+        out[0] = static_cast<char>(code >> 8);
+        out[1] = static_cast<char>(code & 0xFF);
+    }
+    return out + 2;
 }
+
+}  // namespace
+
+GbkTranscoder::GbkTranscoder(SourceEncoding from) : from_(from), gbkOf_(GbkCodeTable().data()) {}
 
 std::size_t GbkTranscoder::Convert(std::string_view& in, char* out, std::size_t outSize, bool final) {
-    char* outPtr = out;
-    std::size_t outLeft = outSize;
-    while (!in.empty()) {
-        char* inPtr = const_cast<char*>(in.data());
-        std::size_t inLeft = in.size();
-        const std::size_t result = iconv(cd_, &inPtr, &inLeft, &outPtr, &outLeft);
-        const int error = errno;
-        in.remove_prefix(in.size() - inLeft);
-        if (result != static_cast<std::size_t>(-1) || error == E2BIG) break;
-        if (error == EINVAL && !final) break;  // the rest of the sequence is in the next block
-        if (outLeft < sizeof kReplacement) break;
-        std::memcpy(outPtr, kReplacement, sizeof kReplacement);
-        outPtr += sizeof kReplacement;
-        outLeft -= sizeof kReplacement;
-        in.remove_prefix(error == EINVAL ? in.size() : BadSequenceLength(in));
+    return from_ == SourceEncoding::Utf8 ? ConvertUtf8(in, out, outSize, final)
+                                         : ConvertUtf16(in, out, outSize, final);
+}
+
+std::size_t GbkTranscoder::ConvertUtf8(std::string_view& in, char* out, std::size_t outSize,
+                                       bool final) const {
+    const auto* p = reinterpret_cast<const unsigned char*>(in.data());
+    const auto* const end = p + in.size();
+    char* o = out;
+    char* const outLimit = out + outSize - 1;  // room for one 2-byte code
+    while (p < end && o < outLimit) {
+        if (*p < 0x80) {
+            *o++ = static_cast<char>(*p++);
+            continue;
+        }
+        const Utf8Lead lead = ClassifyLead(*p);
+        const std::size_t available = static_cast<std::size_t>(end - p);
+        const std::size_t length = Utf8PrefixLength({reinterpret_cast<const char*>(p), available});
+        if (lead.continuations >= 0 && length == static_cast<std::size_t>(lead.continuations) + 1) {
+            std::uint32_t codePoint = *p & (0x3F >> lead.continuations);
+            for (std::size_t i = 1; i < length; ++i) codePoint = codePoint << 6 | (p[i] & 0x3F);
+            o = PutGbk(gbkOf_, codePoint, o);
+        } else {
+            // A well-formed start cut off by the end of the block waits for the rest.
+            if (length == available && !final && lead.continuations > 0) break;
+            std::memcpy(o, kReplacement, 2);
+            o += 2;
+        }
+        p += length;
     }
-    return outSize - outLeft;
+    in.remove_prefix(reinterpret_cast<const char*>(p) - in.data());
+    return static_cast<std::size_t>(o - out);
+}
+
+std::size_t GbkTranscoder::ConvertUtf16(std::string_view& in, char* out, std::size_t outSize,
+                                        bool final) const {
+    const auto* p = reinterpret_cast<const unsigned char*>(in.data());
+    const auto* const end = p + in.size();
+    const bool bigEndian = from_ == SourceEncoding::Utf16Be;
+    auto unitAt = [bigEndian](const unsigned char* q) -> unsigned {
+        return bigEndian ? (q[0] << 8 | q[1]) : (q[1] << 8 | q[0]);
+    };
+    char* o = out;
+    char* const outLimit = out + outSize - 1;
+    while (o < outLimit) {
+        const std::size_t available = static_cast<std::size_t>(end - p);
+        if (available < 2) {
+            if (available == 1 && final) {  // an odd last byte
+                std::memcpy(o, kReplacement, 2);
+                o += 2;
+                ++p;
+            }
+            break;
+        }
+        const unsigned unit = unitAt(p);
+        if (IsHighSurrogate(unit)) {
+            if (available < 4 && !final) break;
+            // A pair lies outside the Basic Multilingual Plane, where GBK has nothing.
+            const bool paired = available >= 4 && IsLowSurrogate(unitAt(p + 2));
+            std::memcpy(o, kReplacement, 2);
+            o += 2;
+            p += paired ? 4 : 2;
+        } else if (IsLowSurrogate(unit)) {
+            std::memcpy(o, kReplacement, 2);
+            o += 2;
+            p += 2;
+        } else {
+            o = PutGbk(gbkOf_, unit, o);
+            p += 2;
+        }
+    }
+    in.remove_prefix(reinterpret_cast<const char*>(p) - in.data());
+    return static_cast<std::size_t>(o - out);
 }
 
 }  // namespace quorvel

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <iconv.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -37,15 +35,12 @@ private:
     unsigned char low_ = 0x80, high_ = 0xBF;  // allowed range of the next continuation byte
 };
 
-/// Converts UTF-8 or UTF-16 text to GBK with iconv, block by block. A
-/// character that GBK cannot hold, or a malformed sequence, becomes the GBK
-/// code A3 BF ("？"), which is not a table character.
+/// Converts UTF-8 or UTF-16 text to GBK, block by block, with iconv's GBK
+/// mapping. A character that GBK cannot hold, or a malformed sequence,
+/// becomes the GBK code A3 BF ("？"), which is not a table character.
 class GbkTranscoder {
 public:
     explicit GbkTranscoder(SourceEncoding from);  // from must not be Gbk
-    ~GbkTranscoder();
-    GbkTranscoder(const GbkTranscoder&) = delete;
-    GbkTranscoder& operator=(const GbkTranscoder&) = delete;
 
     /// Converts as much of `in` as fits into `out` (which must hold at least
     /// 4 bytes) and returns how many bytes were written; consumed input is
@@ -54,10 +49,11 @@ public:
     std::size_t Convert(std::string_view& in, char* out, std::size_t outSize, bool final);
 
 private:
-    std::size_t BadSequenceLength(std::string_view in) const;
+    std::size_t ConvertUtf8(std::string_view& in, char* out, std::size_t outSize, bool final) const;
+    std::size_t ConvertUtf16(std::string_view& in, char* out, std::size_t outSize, bool final) const;
 
     SourceEncoding from_;
-    iconv_t cd_;
+    const std::uint16_t* gbkOf_;  // BMP code point -> GBK code, 0 when none
 };
 
 }  // namespace quorvel
