@@ -20,7 +20,7 @@ PaddedPinyin Pad(std::string_view pinyin) {
 std::array<PaddedPinyin, 65536> BuildIndex() {
     std::array<PaddedPinyin, 65536> index;
     index.fill(Pad(kUnknownPinyin));
-    for (const ChRow& row : kRows) index[row.key[0] * 256 + row.key[1]] = Pad(row.pinyin);
+    for (const ChRow& row : kRows) index[PairKey(row.key.data())] = Pad(row.pinyin);
     return index;
 }
 
@@ -37,8 +37,7 @@ void LoadChDatabase() { ChPinyinIndex(); }
 
 std::string_view ChToPinyin(std::string_view ch) {
     if (ch.size() != 2) return kUnknownPinyin;
-    const PaddedPinyin& entry =
-        ChPinyinIndex()[static_cast<unsigned char>(ch[0]) * 256 + static_cast<unsigned char>(ch[1])];
+    const PaddedPinyin& entry = ChPinyinIndex()[PairKey(ch.data())];
     return {entry.text, entry.length};
 }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
 
@@ -38,8 +39,16 @@ struct PaddedPinyin {
 };
 static_assert(sizeof(PaddedPinyin) == 8);
 
-/// Index by 2-byte code (first byte * 256 + second byte); entries for codes
-/// outside the table hold "???". Used by the name converter's inner loop.
+/// The index position of a 2-byte code: its two bytes read as one 16-bit
+/// number in the machine's byte order, so that a lookup is a single load.
+inline std::uint16_t PairKey(const void* pair) {
+    std::uint16_t key;
+    std::memcpy(&key, pair, 2);
+    return key;
+}
+
+/// The pinyin of every 2-byte code, by PairKey; codes outside the table hold
+/// "???". Used by the name converter's inner loop.
 const std::array<PaddedPinyin, 65536>& ChPinyinIndex();
 
 }  // namespace quorvel

@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <stdexcept>
 #include <vector>
 
 #include "SourceLines.h"
@@ -30,8 +29,7 @@ bool SourceExists(const std::string& source) {
 
 bool ConvertFile(const std::string& source, const std::string& target, NameFormat format,
                  UserNotifier& notifier) {
-    if (format < 0 || format >= kNameFormatCount)
-        throw std::out_of_range("name format " + std::to_string(format) + " is not 0 to 9");
+    const NameWriter names(format);
     if (!SourceExists(source)) {
         notifier.ShowMessage(kNoSourceMessage);
         return false;
@@ -49,7 +47,7 @@ bool ConvertFile(const std::string& source, const std::string& target, NameForma
             used = 0;
             if (output.size() < needed) output.resize(needed);
         }
-        char* end = WriteConvertedName(line, format, output.data() + used);
+        char* end = names.Write(line, output.data() + used);
         *end++ = '\r';
         *end++ = '\n';
         used = static_cast<std::size_t>(end - output.data());

@@ -1,9 +1,8 @@
 #include "NameRomanisation.h"
 
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
-
-#include "ChDatabase.h"
 
 namespace quorvel {
 
@@ -14,22 +13,17 @@ const std::string_view kNameFormatExamples[kNameFormatCount] = {
 
 namespace {
 
-enum class LetterCase { Lower, Capitalized, Upper };
+// The letter case of pinyin text, whose bytes are all below 0x80: such a byte
+// is a-z exactly when adding 0x1F carries it into bit 7. No branches, as
+// these run for every name.
+inline char UpperCase1(char c) { return static_cast<char>(c ^ (((c + 0x1F) & 0x80) >> 2)); }
 
-// Formats 0-4 put the given name first, 5-9 the surname; within each half
-// the layout repeats.
-struct Layout {
-    bool space;
-    LetterCase surname;
-    LetterCase given;
-};
-constexpr Layout kLayouts[5] = {
-    {true, LetterCase::Lower, LetterCase::Lower},  {true, LetterCase::Capitalized, LetterCase::Capitalized},
-    {true, LetterCase::Upper, LetterCase::Lower},  {true, LetterCase::Upper, LetterCase::Capitalized},
-    {false, LetterCase::Lower, LetterCase::Lower},
-};
-
-inline char ToUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+inline void UpperCase8(char* bytes) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes, 8);
+    word ^= ((word + 0x1F1F1F1F1F1F1F1FULL) & 0x8080808080808080ULL) >> 2;
+    std::memcpy(bytes, &word, 8);
+}
 
 std::string_view Trim(std::string_view line) {
     std::size_t begin = 0;
@@ -39,62 +33,82 @@ std::string_view Trim(std::string_view line) {
     return line.substr(begin, end - begin);
 }
 
-inline const PaddedPinyin& PairPinyin(const std::array<PaddedPinyin, 65536>& index, const char* pair) {
-    return index[static_cast<unsigned char>(pair[0]) * 256 + static_cast<unsigned char>(pair[1])];
-}
-
-char* WriteSurname(const std::array<PaddedPinyin, 65536>& index, std::string_view name, LetterCase letterCase,
-                   char* out) {
-    static const PaddedPinyin unknown = index[0];  // code 00 00 is never a table key
-    const PaddedPinyin& surname = name.size() >= 2 ? PairPinyin(index, name.data()) : unknown;
-    std::memcpy(out, surname.text, sizeof surname.text);
-    if (letterCase == LetterCase::Upper)
-        for (int i = 0; i < surname.length; ++i) out[i] = ToUpper(out[i]);
-    else if (letterCase == LetterCase::Capitalized)
-        out[0] = ToUpper(out[0]);
-    return out + surname.length;
-}
-
-char* WriteGivenName(const std::array<PaddedPinyin, 65536>& index, std::string_view name,
-                     LetterCase letterCase, char* out) {
-    char* const start = out;
-    const std::size_t pairs = name.size() / 2;
-    for (std::size_t k = 1; k < pairs; ++k) {
-        const PaddedPinyin& pinyin = PairPinyin(index, name.data() + 2 * k);
-        std::memcpy(out, pinyin.text, sizeof pinyin.text);
-        out += pinyin.length;
-    }
-    if (letterCase == LetterCase::Capitalized && out != start) *start = ToUpper(*start);
-    return out;
-}
+// Code 00 00 is never a table key, so its entry is the marker "???".
+constexpr std::uint16_t kUnknownKey = 0;
 
 }  // namespace
 
+NameWriter::NameWriter(NameFormat format) : index_(ChPinyinIndex().data()) {
+    if (format < 0 || format >= kNameFormatCount)
+        throw std::out_of_range("name format " + std::to_string(format) + " is not 0 to 9");
+    // Formats 0-4 put the given name first, 5-9 the surname; the five
+    // layouts repeat in each half.
+    static constexpr struct {
+        bool space;
+        LetterCase surname, givenName;
+    } kLayouts[5] = {
+        {true, LetterCase::Lower, LetterCase::Lower},
+        {true, LetterCase::Capitalized, LetterCase::Capitalized},
+        {true, LetterCase::Upper, LetterCase::Lower},
+        {true, LetterCase::Upper, LetterCase::Capitalized},
+        {false, LetterCase::Lower, LetterCase::Lower},
+    };
+    const auto& layout = kLayouts[format % 5];
+    givenNameFirst_ = format < 5;
+    space_ = layout.space;
+    surnameCase_ = layout.surname;
+    givenNameCase_ = layout.givenName;
+}
+
+char* NameWriter::WriteSurname(std::string_view name, char* out) const {
+    const PaddedPinyin& surname = index_[name.size() >= 2 ? PairKey(name.data()) : kUnknownKey];
+    std::memcpy(out, &surname, 8);  // bytes past the syllable get overwritten
+    if (surnameCase_ == LetterCase::Upper)
+        UpperCase8(out);
+    else if (surnameCase_ == LetterCase::Capitalized)
+        out[0] = UpperCase1(out[0]);
+    return out + surname.length;
+}
+
+char* NameWriter::WriteGivenName(std::string_view name, char* out) const {
+    char* const start = out;
+    const char* const end = name.data() + (name.size() & ~std::size_t{1});
+    for (const char* pair = name.data() + 2; pair < end; pair += 2) {
+        const PaddedPinyin& pinyin = index_[PairKey(pair)];
+        std::memcpy(out, &pinyin, 8);
+        out += pinyin.length;
+    }
+    if (givenNameCase_ == LetterCase::Capitalized && out != start) *start = UpperCase1(*start);
+    return out;
+}
+
+char* NameWriter::Write(std::string_view line, char* out) const {
+    const std::string_view name = Trim(line);
+    if (givenNameFirst_) {
+        out = WriteGivenName(name, out);
+        if (space_) *out++ = ' ';
+        return WriteSurname(name, out);
+    }
+    out = WriteSurname(name, out);
+    if (space_) *out++ = ' ';
+    return WriteGivenName(name, out);
+}
+
 std::string Capitalize(std::string_view s) {
     std::string result(s);
-    if (!result.empty()) result[0] = ToUpper(result[0]);
+    if (!result.empty() && result[0] >= 'a' && result[0] <= 'z')
+        result[0] = static_cast<char>(result[0] - 'a' + 'A');
     return result;
 }
 
 char* WriteConvertedName(std::string_view line, NameFormat format, char* out) {
-    const auto& index = ChPinyinIndex();
-    const std::string_view name = Trim(line);
-    const Layout& layout = kLayouts[format % 5];
-    if (format < 5) {
-        out = WriteGivenName(index, name, layout.given, out);
-        if (layout.space) *out++ = ' ';
-        return WriteSurname(index, name, layout.surname, out);
-    }
-    out = WriteSurname(index, name, layout.surname, out);
-    if (layout.space) *out++ = ' ';
-    return WriteGivenName(index, name, layout.given, out);
+    return NameWriter(format).Write(line, out);
 }
 
 std::string ConvertName(std::string_view line, NameFormat format) {
-    if (format < 0 || format >= kNameFormatCount)
-        throw std::out_of_range("name format " + std::to_string(format) + " is not 0 to 9");
+    const NameWriter writer(format);
     std::string result(ConvertedNameCapacity(line.size()), '\0');
-    result.resize(WriteConvertedName(line, format, result.data()) - result.data());
+    result.resize(static_cast<std::size_t>(writer.Write(line, result.data()) - result.data()));
     return result;
 }
 

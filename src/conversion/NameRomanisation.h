@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "ChDatabase.h"
+
 namespace quorvel {
 
 /// How a name is written: an index 0 to 9 into the format list, shown with
@@ -25,13 +27,35 @@ std::string Capitalize(std::string_view s);
 /// Throws std::out_of_range when `format` is not 0 to 9.
 std::string ConvertName(std::string_view line, NameFormat format);
 
-/// Room that WriteConvertedName needs for a line of `lineSize` bytes.
+/// Room that NameWriter::Write needs for a line of `lineSize` bytes.
 constexpr std::size_t ConvertedNameCapacity(std::size_t lineSize) { return 3 * lineSize + 16; }
 
-/// ConvertName without allocation: writes the result to `out`, which must
-/// have ConvertedNameCapacity(line.size()) bytes, and returns the end of what
-/// was written (bytes after it may have been overwritten). `format` must be 0
-/// to 9.
+/// ConvertName for many lines in one format, without allocating: the batch
+/// run's inner loop.
+class NameWriter {
+public:
+    /// Throws std::out_of_range when `format` is not 0 to 9.
+    explicit NameWriter(NameFormat format);
+
+    /// Writes ConvertName(line, format) to `out`, which must have room for
+    /// ConvertedNameCapacity(line.size()) bytes, and returns the end of the
+    /// name (bytes after it may have been overwritten).
+    char* Write(std::string_view line, char* out) const;
+
+private:
+    enum class LetterCase { Lower, Capitalized, Upper };
+
+    char* WriteSurname(std::string_view name, char* out) const;
+    char* WriteGivenName(std::string_view name, char* out) const;
+
+    const PaddedPinyin* index_;
+    bool givenNameFirst_;
+    bool space_;
+    LetterCase surnameCase_;
+    LetterCase givenNameCase_;
+};
+
+/// NameWriter(format).Write(line, out).
 char* WriteConvertedName(std::string_view line, NameFormat format, char* out);
 
 }  // namespace quorvel

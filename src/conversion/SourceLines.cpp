@@ -1,7 +1,5 @@
 #include "SourceLines.h"
 
-#include <cstring>
-
 namespace quorvel {
 namespace {
 constexpr std::size_t kBlockSize = 128 * 1024;
@@ -9,7 +7,8 @@ constexpr std::size_t kBlockSize = 128 * 1024;
 
 SourceLines::SourceLines(SourceReader& reader) : reader_(reader), buffer_(kBlockSize) {}
 
-bool SourceLines::Next(std::string_view& line) {
+// The careful path of Next(), for a line that may continue in the next block.
+bool SourceLines::NextAtBufferEnd(std::string_view& line) {
     for (;;) {
         if (skipLf_ && pos_ < end_) {
             if (buffer_[pos_] == '\n') ++pos_;
@@ -17,8 +16,7 @@ bool SourceLines::Next(std::string_view& line) {
         }
         const char* const begin = buffer_.data() + pos_;
         const char* const end = buffer_.data() + end_;
-        const char* p = begin;
-        while (p < end && *p != '\n' && *p != '\r') ++p;
+        const char* p = FindBreak(begin, end);
         if (p < end) {
             line = {begin, static_cast<std::size_t>(p - begin)};
             if (*p++ == '\r') {

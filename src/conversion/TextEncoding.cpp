@@ -46,6 +46,14 @@ std::size_t Utf8PrefixLength(std::string_view in) {
     return length;
 }
 
+// A complete 3-byte sequence whose lead byte allows any continuation bytes
+// (E1 to EF, but not ED, which would reach the surrogates).
+inline bool IsCommonThreeByteSequence(const unsigned char* p, const unsigned char* end) {
+    if (end - p < 3) return false;
+    const unsigned lead = p[0] - 0xE1u;  // 0 to 14 for E1 to EF; 12 is ED
+    return lead <= 14 && lead != 12 && ((p[1] & 0xC0u) | (p[2] & 0xC0u) << 8) == 0x8080;
+}
+
 bool IsHighSurrogate(unsigned unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool IsLowSurrogate(unsigned unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
@@ -61,32 +69,42 @@ ByteOrderMark DetectByteOrderMark(std::string_view head) {
 bool Utf8Validator::Feed(std::string_view block) {
     const auto* p = reinterpret_cast<const unsigned char*>(block.data());
     const auto* const end = p + block.size();
+    // Finish a sequence begun in the previous block.
+    for (; valid_ && pending_ > 0 && p < end; ++p) {
+        valid_ = *p >= low_ && *p <= high_;
+        --pending_;
+        low_ = 0x80;
+        high_ = 0xBF;
+    }
+    bool sawMultibyte = sawMultibyte_;
     while (valid_ && p < end) {
-        if (pending_ == 0) {
-            // Skip plain ASCII eight bytes at a time.
-            std::uint64_t word;
-            while (end - p >= 8 && (std::memcpy(&word, p, 8), (word & 0x8080808080808080ULL) == 0)) p += 8;
-            if (p == end) break;
-            const Utf8Lead lead = ClassifyLead(*p++);
-            if (lead.continuations < 0) {
-                valid_ = false;
-            } else if (lead.continuations > 0) {
-                pending_ = lead.continuations;
-                low_ = lead.low;
-                high_ = lead.high;
-                sawMultibyte_ = true;
-            }
+        std::uint64_t word;
+        if (end - p >= 8 && (std::memcpy(&word, p, 8), (word & 0x8080808080808080ULL) == 0)) {
+            p += 8;  // plain ASCII
+        } else if (*p < 0x80) {
+            ++p;
+        } else if (IsCommonThreeByteSequence(p, end)) {  // most Chinese text is these
+            p += 3;
+            sawMultibyte = true;
         } else {
-            const unsigned char b = *p++;
-            if (b < low_ || b > high_) {
-                valid_ = false;
+            const std::size_t available = static_cast<std::size_t>(end - p);
+            const std::size_t length = Utf8PrefixLength({reinterpret_cast<const char*>(p), available});
+            const Utf8Lead lead = ClassifyLead(*p);
+            if (lead.continuations >= 0 && length == static_cast<std::size_t>(lead.continuations) + 1) {
+                sawMultibyte = true;
+            } else if (lead.continuations > 0 && length == available) {
+                // Cut off by the end of the block: the next block must continue it.
+                pending_ = lead.continuations + 1 - static_cast<int>(length);
+                low_ = length == 1 ? lead.low : 0x80;
+                high_ = length == 1 ? lead.high : 0xBF;
+                sawMultibyte = true;
             } else {
-                --pending_;
-                low_ = 0x80;
-                high_ = 0xBF;
+                valid_ = false;
             }
+            p += length;
         }
     }
+    sawMultibyte_ = sawMultibyte;
     return valid_;
 }
 
@@ -101,21 +119,36 @@ const std::array<std::uint16_t, 65536>& GbkCodeTable() {
         std::array<std::uint16_t, 65536> codes{};
         iconv_t cd = iconv_open("UTF-16LE", "GBK");
         if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv 不支持 GBK 编码");
+        // Decode each lead byte's whole row of codes in one call, stepping
+        // over the codes GBK leaves unassigned; every assigned code gives
+        // exactly one UTF-16 unit, so the i-th unit belongs to the i-th code.
         for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
+            unsigned char row[190 * 2];
+            std::size_t count = 0;
             for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
                 if (trail == 0x7F) continue;
-                char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-                unsigned char out[4];
-                char* inPtr = in;
-                char* outPtr = reinterpret_cast<char*>(out);
-                std::size_t inLeft = 2, outLeft = sizeof out;
-                if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1) ||
-                    outLeft != 2) {
-                    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-                    continue;
+                row[count++] = static_cast<unsigned char>(lead);
+                row[count++] = static_cast<unsigned char>(trail);
+            }
+            unsigned char units[190 * 2];
+            char* in = reinterpret_cast<char*>(row);
+            char* out = reinterpret_cast<char*>(units);
+            std::size_t inLeft = sizeof row, outLeft = sizeof units;
+            while (inLeft > 0) {
+                char* const inStart = in;
+                char* const outStart = out;
+                const bool failed = iconv(cd, &in, &inLeft, &out, &outLeft) == static_cast<std::size_t>(-1);
+                const auto* code = reinterpret_cast<const unsigned char*>(inStart);
+                const auto* const outEnd = reinterpret_cast<const unsigned char*>(out);
+                for (auto* unit = reinterpret_cast<const unsigned char*>(outStart); unit < outEnd;
+                     unit += 2, code += 2) {
+                    std::uint16_t& entry = codes[unit[0] | unit[1] << 8];
+                    if (entry == 0) entry = static_cast<std::uint16_t>(code[0] << 8 | code[1]);
                 }
-                const unsigned codePoint = out[0] | out[1] << 8;
-                if (codes[codePoint] == 0) codes[codePoint] = static_cast<std::uint16_t>(lead << 8 | trail);
+                if (!failed) break;
+                in += 2;  // an unassigned code
+                inLeft -= 2;
+                iconv(cd, nullptr, nullptr, nullptr, nullptr);
             }
         }
         iconv_close(cd);
@@ -158,6 +191,11 @@ std::size_t GbkTranscoder::ConvertUtf8(std::string_view& in, char* out, std::siz
     while (p < end && o < outLimit) {
         if (*p < 0x80) {
             *o++ = static_cast<char>(*p++);
+            continue;
+        }
+        if (IsCommonThreeByteSequence(p, end)) {
+            o = PutGbk(gbkOf_, (p[0] & 0x0Fu) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu), o);
+            p += 3;
             continue;
         }
         const Utf8Lead lead = ClassifyLead(*p);

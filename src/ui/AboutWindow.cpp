@@ -1,0 +1,100 @@
+#include "AboutWindow.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "Fonts.h"
+#include "HandlerGuard.h"
+#include "KeyHandling.h"
+#include "NoteWindow.h"
+#include "WindowPlacement.h"
+
+namespace quorvel::ui {
+
+namespace {
+
+QLabel* MakeLabel(const QString& text, const QRect& geometry, const QFont& font, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setGeometry(geometry);
+    label->setFont(font);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
+}
+
+QPushButton* MakeButton(const QString& text, const QRect& geometry, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setGeometry(geometry);
+    button->setAutoDefault(true);
+    return button;
+}
+
+}  // namespace
+
+TfrmAbout::TfrmAbout(QWidget& mainWindow, TfrmNote& note)
+    : QDialog(&mainWindow, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      mainWindow_(mainWindow),
+      note_(note),
+      Label1(MakeLabel(QStringLiteral("Quorvel"), {16, 32, 257, 25}, SansSerif(19, true), this)),
+      Label2(MakeLabel(QStringLiteral("V " QUORVEL_VERSION), {104, 72, 57, 17}, SansSerif(16, true), this)),
+      Memo1(new QPlainTextEdit(this)),
+      Button1(MakeButton(QStringLiteral("确 定"), {72, 144, 57, 25}, this)),
+      Button2(MakeButton(QStringLiteral("说 明"), {152, 144, 57, 25}, this)) {
+    setObjectName(QStringLiteral("frmAbout"));
+    setWindowTitle(QStringLiteral("关于"));
+    setFont(SansSerif(11));
+    setFixedSize(282, 186);
+    setSizeGripEnabled(false);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button2->setObjectName(QStringLiteral("Button2"));
+
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setGeometry(56, 96, 169, 33);
+    Memo1->setFont(SansSerif(13));
+    Memo1->setFrameShape(QFrame::NoFrame);
+    Memo1->setBackgroundRole(QPalette::Window);
+    Memo1->viewport()->setBackgroundRole(QPalette::Window);
+    Memo1->setReadOnly(true);
+    Memo1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    Memo1->setTabChangesFocus(true);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo1->document()->setDocumentMargin(0);
+    Memo1->setPlainText(QStringLiteral("把中文姓名批量转成拼音，\n可选十种英文姓名格式。"));
+
+    auto* modifiedEnter = new ModifiedEnterFilter(this);
+    Button1->installEventFilter(modifiedEnter);
+    Button2->installEventFilter(modifiedEnter);
+    connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
+    connect(Button2, &QPushButton::clicked, this, Guarded(this, &TfrmAbout::Button2Click));
+    setTabOrder(Button1, Memo1);
+    setTabOrder(Memo1, Button2);
+    Button1->setDefault(true);
+    Button1->setFocus();
+}
+
+void TfrmAbout::Button2Click() { note_.ShowInFront(); }
+
+void TfrmAbout::showEvent(QShowEvent* event) {
+    move(CentredOn(mainWindow_.frameGeometry(), WholeSize(*this, mainWindow_)));
+    QDialog::showEvent(event);
+}
+
+void TfrmAbout::keyPressEvent(QKeyEvent* event) {
+    // Enter reaches the window only from the text box, where it presses no
+    // button; Escape does nothing here.
+    switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Escape:
+            event->accept();
+            return;
+        default:
+            QDialog::keyPressEvent(event);
+    }
+}
+
+}  // namespace quorvel::ui

@@ -1,0 +1,26 @@
+#include "AccessKeys.h"
+
+namespace quorvel::ui {
+
+bool UsesAccessKeys(const QLocale& locale) {
+    switch (locale.language()) {
+        case QLocale::Chinese:
+        case QLocale::Japanese:
+        case QLocale::Korean:
+            return true;
+        default:
+            return false;
+    }
+}
+
+QStringList WithAccessKeys(const QStringList& captions) {
+    QStringList result = captions;
+    char16_t letter = u'Z';
+    for (auto entry = result.rbegin(); entry != result.rend() && letter >= u'A'; ++entry) {
+        if (*entry == u"-") continue;
+        *entry += QStringLiteral("(&") + QChar(letter--) + u')';
+    }
+    return result;
+}
+
+}  // namespace quorvel::ui

@@ -1,0 +1,17 @@
+#pragma once
+
+class QApplication;
+class QLocale;
+
+namespace quorvel::ui {
+
+/// Readies the application object before the first window is made: the
+/// program icon, and Qt's own translations (file dialog words) for the
+/// user's language setting.
+void PrepareApplication(QApplication& application);
+
+/// Installs Qt's translations for `locale` from Qt's translations folder.
+/// Returns false when there are none for it.
+bool InstallQtTranslations(QApplication& application, const QLocale& locale);
+
+}  // namespace quorvel::ui

@@ -1,0 +1,20 @@
+#include "HandlerGuard.h"
+
+#include <QString>
+#include <exception>
+
+#include "MessageBoxes.h"
+
+namespace quorvel::ui {
+
+void RunHandler(const std::function<void()>& handler) noexcept {
+    try {
+        handler();
+    } catch (const std::exception& failure) {
+        ShowErrorBox(QString::fromUtf8(failure.what()));
+    } catch (...) {
+        ShowErrorBox(QStringLiteral("发生了未知的错误"));
+    }
+}
+
+}  // namespace quorvel::ui

@@ -1,0 +1,186 @@
+#include "MainWindow.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QTimer>
+
+#include "AboutWindow.h"
+#include "AccessKeys.h"
+#include "ConvertFile.h"
+#include "FileDialog.h"
+#include "Fonts.h"
+#include "HandlerGuard.h"
+#include "KeyHandling.h"
+#include "MessageBoxes.h"
+#include "NoteWindow.h"
+#include "RadioGroup.h"
+#include "TargetNaming.h"
+#include "WindowPlacement.h"
+
+namespace quorvel::ui {
+
+namespace {
+
+constexpr QSize kWholeWindowSize(359, 320);
+
+QStringList FormatItems() {
+    QStringList items;
+    for (std::string_view example : kNameFormatExamples)
+        items << QString::fromUtf8(example.data(), static_cast<qsizetype>(example.size()));
+    return items;
+}
+
+QLabel* MakeLabel(const QString& name, const QString& text, const QRect& geometry, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setGeometry(geometry);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
+}
+
+}  // namespace
+
+TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("Quorvel V" QUORVEL_VERSION));
+    setFont(SansSerif(11));
+
+    // The controls keep their places; the scroll area shows scroll bars when
+    // the window gets smaller than the controls need.
+    auto* scrollArea = new QScrollArea(this);
+    scrollArea->setFrameShape(QFrame::NoFrame);
+    scrollArea->setFocusPolicy(Qt::NoFocus);
+    scrollArea->setWidgetResizable(true);
+    auto* client = new QWidget;
+    client->setObjectName(QStringLiteral("client"));
+
+    Label2 = MakeLabel(QStringLiteral("Label2"), QStringLiteral("例如："), {16, 14, 41, 17}, client);
+    Label1 = MakeLabel(QStringLiteral("Label1"), QStringLiteral("方子舟"), {56, 10, 73, 25}, client);
+    Label1->setFont(SansSerif(16, true));
+
+    rgType = new RadioGroup(QStringLiteral("姓名格式"), FormatItems(), 2, client);
+    rgType->setObjectName(QStringLiteral("rgType"));
+    rgType->setFont(SansSerif(16, true));
+    rgType->setGeometry(16, 48, 321, 169);
+    rgType->SetItemIndex(0);
+
+    btnOk = new QPushButton(QStringLiteral("确定"), client);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnOk->setGeometry(144, 232, 65, 25);
+    btnOk->setDefault(true);
+    btnOk->installEventFilter(new ModifiedEnterFilter(this));
+    connect(btnOk, &QPushButton::clicked, this, Guarded(this, &TfrmMain::btnOkClick));
+
+    client->setMinimumSize(rgType->geometry().right() + 1, btnOk->geometry().bottom() + 1);
+    scrollArea->setWidget(client);
+    setCentralWidget(scrollArea);
+
+    for (int index = 0; index < rgType->Count(); ++index) setTabOrder(rgType->Item(index), btnOk);
+    rgType->Item(rgType->ItemIndex())->setFocus();
+
+    OpenDialog1 = new FileDialog(this, QFileDialog::AcceptOpen,
+                                 {{QStringLiteral("???? (*.txt)"), QStringLiteral("*.txt")},
+                                  // "*.*" would leave out names without a dot on Linux.
+                                  {QStringLiteral("??(*.*)"), QStringLiteral("*")}});
+    OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
+    connect(OpenDialog1, &QFileDialog::fileSelected, this, Guarded(this, &TfrmMain::OpenDialog1CanClose));
+    SaveDialog1 = new FileDialog(this, QFileDialog::AcceptSave,
+                                 {{QStringLiteral("????(*.txt)"), QStringLiteral("*.txt")},
+                                  {QStringLiteral("??(*.*)"), QStringLiteral("*")}});
+    SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
+    connect(SaveDialog1, &QFileDialog::fileSelected, this, Guarded(this, &TfrmMain::SaveDialog1CanClose));
+
+    CreateMenu();
+    resize(kWholeWindowSize);
+}
+
+void TfrmMain::SetNoteWindow(TfrmNote* note) { note_ = note; }
+
+void TfrmMain::CreateMenu() {
+    QStringList bar{QStringLiteral("文件"), QStringLiteral("帮助")};
+    QStringList file{QStringLiteral("打开"), QStringLiteral("保存"), QStringLiteral("-"), QStringLiteral("退出")};
+    QStringList help{QStringLiteral("说明"), QStringLiteral("-"), QStringLiteral("关于")};
+    if (UsesAccessKeys(QLocale())) {
+        bar = WithAccessKeys(bar);
+        file = WithAccessKeys(file);
+        help = WithAccessKeys(help);
+    }
+
+    QMenuBar* MainMenu1 = menuBar();
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    MainMenu1->setFont(QApplication::font("QMenuBar"));
+    auto addItem = [this](QMenu* menu, const char* name, const QString& caption, void (TfrmMain::*handler)()) {
+        QAction* item = menu->addAction(caption);
+        item->setObjectName(QLatin1StringView(name));
+        connect(item, &QAction::triggered, this, Guarded(this, handler));
+    };
+    auto addSeparator = [](QMenu* menu, const char* name) {
+        menu->addSeparator()->setObjectName(QLatin1StringView(name));
+    };
+
+    QMenu* N1 = MainMenu1->addMenu(bar[0]);
+    N1->menuAction()->setObjectName(QStringLiteral("N1"));
+    addItem(N1, "N2", file[0], &TfrmMain::N2Click);
+    addItem(N1, "N3", file[1], &TfrmMain::N3Click);
+    addSeparator(N1, "N4");
+    addItem(N1, "N5", file[3], &TfrmMain::N5Click);
+
+    QMenu* N6 = MainMenu1->addMenu(bar[1]);
+    N6->menuAction()->setObjectName(QStringLiteral("N6"));
+    addItem(N6, "N7", help[0], &TfrmMain::N7Click);
+    addSeparator(N6, "N9");
+    addItem(N6, "N10", help[2], &TfrmMain::N10Click);
+}
+
+void TfrmMain::N2Click() { OpenDialog1->Execute(); }
+
+void TfrmMain::OpenDialog1CanClose(const QString& path) {
+    SourceFile = QFile::encodeName(path).toStdString();
+    TargetFile = MakeTargetName(SourceFile);
+}
+
+void TfrmMain::N3Click() { SaveDialog1->Execute(); }
+
+void TfrmMain::SaveDialog1CanClose(const QString& path) { TargetFile = QFile::encodeName(path).toStdString(); }
+
+void TfrmMain::N5Click() { close(); }
+
+void TfrmMain::N7Click() {
+    if (note_) note_->ShowInFront();
+}
+
+void TfrmMain::N10Click() {
+    if (!note_) return;
+    TfrmAbout frmAbout(*this, *note_);
+    frmAbout.exec();
+}
+
+void TfrmMain::btnOkClick() {
+    MessageBoxNotifier notifier;
+    if (!ConvertFile(SourceFile, TargetFile, rgType->ItemIndex(), notifier)) N2Click();
+}
+
+void TfrmMain::showEvent(QShowEvent* event) {
+    if (!placed_) {
+        placed_ = true;
+        move(CentredOn(screen()->virtualGeometry(), kWholeWindowSize));
+    }
+    QMainWindow::showEvent(event);
+}
+
+void TfrmMain::keyPressEvent(QKeyEvent* event) {
+    if (IsPlainEnter(*event)) {
+        btnOk->click();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+}  // namespace quorvel::ui
