@@ -1,7 +1,5 @@
 #include "ChDatabase.h"
 
-#include <cstring>
-
 namespace quorvel {
 namespace {
 
@@ -10,30 +8,31 @@ constexpr ChRow kRows[] = {
 #include "ChTableRows.inc"
 };
 
-PaddedPinyin Pad(std::string_view pinyin) {
+constexpr PaddedPinyin Pad(std::string_view pinyin) {
     PaddedPinyin padded{};
-    std::memcpy(padded.text, pinyin.data(), pinyin.size());
+    for (std::size_t i = 0; i < pinyin.size(); ++i) padded.text[i] = pinyin[i];
     padded.length = static_cast<std::uint8_t>(pinyin.size());
     return padded;
 }
 
-std::array<PaddedPinyin, 65536> BuildIndex() {
-    std::array<PaddedPinyin, 65536> index;
-    index.fill(Pad(kUnknownPinyin));
-    for (const ChRow& row : kRows) index[PairKey(row.key.data())] = Pad(row.pinyin);
+// The index is computed by the compiler: it costs the program no start-up
+// time, and only the pages that lookups touch are ever loaded.
+constexpr std::array<PaddedPinyin, 65536> BuildIndex() {
+    std::array<PaddedPinyin, 65536> index{};
+    for (PaddedPinyin& entry : index) entry = Pad(kUnknownPinyin);
+    for (const ChRow& row : kRows) index[PairKey(row.key[0], row.key[1])] = Pad(row.pinyin);
     return index;
 }
+
+constexpr std::array<PaddedPinyin, 65536> kIndex = BuildIndex();
 
 }  // namespace
 
 std::span<const ChRow> ChTable() { return kRows; }
 
-const std::array<PaddedPinyin, 65536>& ChPinyinIndex() {
-    static const std::array<PaddedPinyin, 65536> index = BuildIndex();
-    return index;
-}
+const std::array<PaddedPinyin, 65536>& ChPinyinIndex() { return kIndex; }
 
-void LoadChDatabase() { ChPinyinIndex(); }
+void LoadChDatabase() {}  // the table is complete at compile time
 
 std::string_view ChToPinyin(std::string_view ch) {
     if (ch.size() != 2) return kUnknownPinyin;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <span>
@@ -22,8 +23,8 @@ inline constexpr std::string_view kUnknownPinyin = "???";
 /// the whole program.
 std::span<const ChRow> ChTable();
 
-/// Builds the lookup index over the table. Runs by itself before the first
-/// lookup; calling it again has no further effect.
+/// Makes sure the table is ready for lookups. It always is: the table and
+/// its index are built when the program is compiled, so this does nothing.
 void LoadChDatabase();
 
 /// The pinyin of the table character whose GBK code is exactly the bytes of
@@ -41,6 +42,10 @@ static_assert(sizeof(PaddedPinyin) == 8);
 
 /// The index position of a 2-byte code: its two bytes read as one 16-bit
 /// number in the machine's byte order, so that a lookup is a single load.
+constexpr std::uint16_t PairKey(unsigned char first, unsigned char second) {
+    return std::endian::native == std::endian::little ? static_cast<std::uint16_t>(second << 8 | first)
+                                                      : static_cast<std::uint16_t>(first << 8 | second);
+}
 inline std::uint16_t PairKey(const void* pair) {
     std::uint16_t key;
     std::memcpy(&key, pair, 2);

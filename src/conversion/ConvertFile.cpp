@@ -38,21 +38,24 @@ bool ConvertFile(const std::string& source, const std::string& target, NameForma
     SourceReader reader(source);
     TargetWriter writer(target);
     SourceLines lines(reader);
+    // Names are written straight into the buffer through plain pointers,
+    // which the compiler can keep in registers across the loop.
     std::vector<char> output(kOutputBufferSize);
-    std::size_t used = 0;
+    char* cursor = output.data();
+    char* limit = output.data() + output.size();
     for (std::string_view line; lines.Next(line);) {
         const std::size_t needed = ConvertedNameCapacity(line.size()) + 2;
-        if (output.size() - used < needed) {
-            writer.Write(output.data(), used);
-            used = 0;
+        if (static_cast<std::size_t>(limit - cursor) < needed) {
+            writer.Write(output.data(), static_cast<std::size_t>(cursor - output.data()));
             if (output.size() < needed) output.resize(needed);
+            cursor = output.data();
+            limit = output.data() + output.size();
         }
-        char* end = names.Write(line, output.data() + used);
-        *end++ = '\r';
-        *end++ = '\n';
-        used = static_cast<std::size_t>(end - output.data());
+        cursor = names.Write(line, cursor);
+        *cursor++ = '\r';
+        *cursor++ = '\n';
     }
-    writer.Write(output.data(), used);
+    writer.Write(output.data(), static_cast<std::size_t>(cursor - output.data()));
     writer.Commit();
     notifier.ShowMessage(kDoneMessage);
     return true;

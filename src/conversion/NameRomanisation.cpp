@@ -30,7 +30,7 @@ std::string_view Trim(std::string_view line) {
     std::size_t end = line.size();
     while (begin < end && static_cast<unsigned char>(line[begin]) <= 32) ++begin;
     while (end > begin && static_cast<unsigned char>(line[end - 1]) <= 32) --end;
-    return line.substr(begin, end - begin);
+    return {line.data() + begin, end - begin};
 }
 
 // Code 00 00 is never a table key, so its entry is the marker "???".

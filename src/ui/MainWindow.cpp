@@ -85,15 +85,17 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     for (int index = 0; index < rgType->Count(); ++index) setTabOrder(rgType->Item(index), btnOk);
     rgType->Item(rgType->ItemIndex())->setFocus();
 
+    // The file-type texts are question marks as they stand, escaped where
+    // "??(" would draw a trigraph warning. The all-files entries match "*": on
+    // Linux "*.*" would leave out names without a dot.
     OpenDialog1 = new FileDialog(this, QFileDialog::AcceptOpen,
                                  {{QStringLiteral("???? (*.txt)"), QStringLiteral("*.txt")},
-                                  // "*.*" would leave out names without a dot on Linux.
-                                  {QStringLiteral("??(*.*)"), QStringLiteral("*")}});
+                                  {QStringLiteral("\?\?(*.*)"), QStringLiteral("*")}});
     OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
     connect(OpenDialog1, &QFileDialog::fileSelected, this, Guarded(this, &TfrmMain::OpenDialog1CanClose));
     SaveDialog1 = new FileDialog(this, QFileDialog::AcceptSave,
-                                 {{QStringLiteral("????(*.txt)"), QStringLiteral("*.txt")},
-                                  {QStringLiteral("??(*.*)"), QStringLiteral("*")}});
+                                 {{QStringLiteral("\?\?\?\?(*.txt)"), QStringLiteral("*.txt")},
+                                  {QStringLiteral("\?\?(*.*)"), QStringLiteral("*")}});
     SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
     connect(SaveDialog1, &QFileDialog::fileSelected, this, Guarded(this, &TfrmMain::SaveDialog1CanClose));
 
@@ -171,6 +173,19 @@ void TfrmMain::showEvent(QShowEvent* event) {
     if (!placed_) {
         placed_ = true;
         move(CentredOn(screen()->virtualGeometry(), kWholeWindowSize));
+        // The frame is known only once the window manager has put it around
+        // the window; then the window is made to fit its whole size.
+        auto* frameWatch = new QTimer(this);
+        frameWatch->setInterval(50);
+        connect(frameWatch, &QTimer::timeout, this, [this, frameWatch, tries = 0]() mutable {
+            const QSize frame = frameGeometry().size() - size();
+            if (!frame.isEmpty()) {
+                resize(kWholeWindowSize - frame);
+                move(CentredOn(screen()->virtualGeometry(), kWholeWindowSize));
+            }
+            if (!frame.isEmpty() || ++tries == 40) frameWatch->deleteLater();
+        });
+        frameWatch->start();
     }
     QMainWindow::showEvent(event);
 }
