@@ -166,6 +166,23 @@ TEST(ConvertFile, SourceWithNulIsNotTextAndChangesNothing) {
     }
 }
 
+TEST(ConvertFile, OverlongLineIsRefusedWithoutTouchingTheTarget) {
+    TempFolder folder;
+    std::string longName;
+    while (longName.size() < 300 * 1024) longName += Gbk("王");
+    WriteFile(folder / "fine.txt", Gbk("方子舟\n") + longName + "\n");
+    WriteFile(folder / "names.txt", Gbk("方子舟\n") + std::string(3 << 20, 'x') + "\n");
+    WriteFile(folder / "names_en.txt", kOldTarget);
+
+    RecordingNotifier notifier;
+    ASSERT_TRUE(ConvertFile(folder / "fine.txt", folder / "fine_en.txt", 4, notifier));
+    EXPECT_EQ(ReadFile(folder / "fine_en.txt").size(),
+              std::string("zizhoufang\r\n").size() + longName.size() / 2 * 4 + 2);
+    const Failure failure = ExpectFailure<SourceError>(folder / "names.txt", folder / "names_en.txt");
+    EXPECT_NE(failure.message.find("1 MB"), std::string::npos) << failure.message;
+    EXPECT_EQ(ReadFile(folder / "names_en.txt"), kOldTarget);
+}
+
 TEST(ConvertFile, MissingSourceAsksForOneAndTouchesNothing) {
     TempFolder folder;
     std::filesystem::create_directory(folder.Path() / "folder.txt");

@@ -1,5 +1,7 @@
 #include "SourceLines.h"
 
+#include "ConversionErrors.h"
+
 namespace quorvel {
 namespace {
 constexpr std::size_t kBlockSize = 128 * 1024;
@@ -45,6 +47,9 @@ void SourceLines::Refill() {
     std::memmove(buffer_.data(), buffer_.data() + pos_, kept);
     pos_ = 0;
     end_ = kept;
+    if (kept > kMaxLineBytes)
+        throw SourceError("源文件“" + reader_.Path() +
+                          "”中有一行长于 1 MB，不是每行一个姓名的名单。没有写入任何内容");
     if (buffer_.size() - end_ < kBlockSize / 2) buffer_.resize(buffer_.size() * 2);
     const std::size_t n = reader_.Read(buffer_.data() + end_, buffer_.size() - end_);
     atEnd_ = n == 0;

@@ -16,11 +16,16 @@ namespace quorvel {
 /// break is a last line of its own; a break at the very end adds no empty line.
 class SourceLines {
 public:
+    /// The longest line accepted: a list of names has no use for more, and
+    /// the limit keeps memory bounded whatever the file holds.
+    static constexpr std::size_t kMaxLineBytes = 1 << 20;
+
     explicit SourceLines(SourceReader& reader);
 
     /// Sets `line` to the next line, without its break, and returns true; returns
     /// false after the last line. `line` stays valid until the next call.
-    /// Throws what SourceReader::Read throws.
+    /// Throws what SourceReader::Read throws, and SourceError for a line
+    /// longer than kMaxLineBytes.
     bool Next(std::string_view& line);
 
 private:

@@ -22,6 +22,7 @@ public:
     SourceReader& operator=(const SourceReader&) = delete;
 
     SourceEncoding Encoding() const { return encoding_; }
+    const std::string& Path() const { return path_; }
 
     /// Reads the next GBK bytes into `out` (room for `capacity` bytes, at least
     /// 16) and returns how many; 0 means the end of the file.

@@ -179,11 +179,11 @@ void TfrmMain::showEvent(QShowEvent* event) {
         frameWatch->setInterval(50);
         connect(frameWatch, &QTimer::timeout, this, [this, frameWatch, tries = 0]() mutable {
             const QSize frame = frameGeometry().size() - size();
-            if (!frame.isEmpty()) {
+            if (!frame.isNull()) {
                 resize(kWholeWindowSize - frame);
                 move(CentredOn(screen()->virtualGeometry(), kWholeWindowSize));
             }
-            if (!frame.isEmpty() || ++tries == 40) frameWatch->deleteLater();
+            if (!frame.isNull() || ++tries == 40) frameWatch->deleteLater();
         });
         frameWatch->start();
     }

@@ -1,0 +1,160 @@
+// Drives the program with real key presses sent to the X server, under Xvfb
+// with a window manager, as a user at the keyboard would.
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <functional>
+#include <memory>
+
+#include "ConvertFile.h"
+#include "FileDialog.h"
+#include "MainWindow.h"
+#include "NoteWindow.h"
+#include "RadioGroup.h"
+#include "UiTestSupport.h"
+
+using namespace quorvel;
+using namespace quorvel::ui;
+using namespace quorvel::ui::test;
+
+namespace {
+
+void PressKeys(const QStringList& keys) {
+    QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), QStringList{"key", "--delay", "30"} + keys), 0);
+}
+
+void TypeText(const QString& text) {
+    QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), {"type", "--delay", "2", text}), 0);
+}
+
+/// Steps that each wait for the program to be ready and then press keys. The
+/// steps run from a timer, also inside the event loops of modal windows. Past
+/// its deadline the script closes what is open, so that a stuck program
+/// fails the test instead of hanging it.
+class KeyScript : public QObject {
+public:
+    struct Step {
+        QString waitsFor;
+        std::function<bool()> ready;
+        std::function<void()> keys;
+    };
+
+    explicit KeyScript(std::vector<Step> steps) : steps_(std::move(steps)) {
+        deadline_.start();
+        timer_.setInterval(50);
+        connect(&timer_, &QTimer::timeout, this, &KeyScript::Poll);
+        timer_.start();
+    }
+
+    bool Finished() const { return next_ == steps_.size() || timedOut_; }
+    /// What the script was waiting for when it gave up, empty after a run to
+    /// the end.
+    QString Stuck() const { return timedOut_ ? steps_[next_].waitsFor : QString(); }
+
+private:
+    void Poll() {
+        if (Finished()) return;
+        if (deadline_.hasExpired(30000)) {
+            timedOut_ = true;
+            if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+            while (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) modal->reject();
+            return;
+        }
+        if (!steps_[next_].ready()) return;
+        const Step& step = steps_[next_++];
+        step.keys();
+    }
+
+    std::vector<Step> steps_;
+    std::size_t next_ = 0;
+    bool timedOut_ = false;
+    QElapsedTimer deadline_;
+    QTimer timer_;
+};
+
+}  // namespace
+
+class KeyboardTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        if (qEnvironmentVariableIsSet("QUORVEL_NO_XVFB")) QSKIP("xvfb-run is not installed");
+        QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    }
+
+    // The road of a conversion by keys alone; after each file dialog closes
+    // the main window must take the next key at once.
+    void convertByKeysAlone() {
+        QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+        SourceFile.clear();
+        TargetFile.clear();
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        WriteFile(dir.filePath("names.txt"), "\xB7\xBD\xD7\xD3\xD6\xDB\r\n");
+
+        TfrmMain frmMain;
+        TfrmNote frmNote(frmMain);
+        frmMain.SetNoteWindow(&frmNote);
+        frmMain.show();
+        QVERIFY(QTest::qWaitForWindowActive(&frmMain));
+        auto* rgType = frmMain.findChild<RadioGroup*>(QStringLiteral("rgType"));
+        auto* fileMenu = frmMain.findChild<QAction*>(QStringLiteral("N1"))->menu();
+        auto* openDialog = frmMain.findChild<FileDialog*>(QStringLiteral("OpenDialog1"));
+        auto* saveDialog = frmMain.findChild<FileDialog*>(QStringLiteral("SaveDialog1"));
+        QStringList messages;
+        auto messageShown = [] {
+            QWidget* modal = QApplication::activeModalWidget();
+            return modal && modal->objectName() == u"messageBox" && modal->isActiveWindow();
+        };
+        auto noteMessage = [&messages] {
+            messages << QApplication::activeModalWidget()->findChild<QLabel*>(QStringLiteral("text"))->text();
+            PressKeys({"Return"});
+        };
+        auto idle = [&frmMain] { return !QApplication::activeModalWidget() && frmMain.isActiveWindow(); };
+        const QString source = dir.filePath("names.txt");
+        const QString target = dir.filePath("chosen.txt");
+
+        KeyScript script({
+            {"the main window", idle, [] { PressKeys({"alt+y"}); }},
+            {"the 文件 menu", [&] { return fileMenu->isVisible(); }, [] { PressKeys({"x"}); }},
+            {"the open dialog",
+             [&] { return openDialog->isActiveWindow(); },
+             [&] {
+                 TypeText(source);
+                 PressKeys({"Return"});
+             }},
+            {"the main window after the open dialog", idle, [] { PressKeys({"Right", "Down"}); }},
+            {"format 6 chosen by arrow keys", [&] { return rgType->ItemIndex() == 6; },
+             [] { PressKeys({"Return"}); }},
+            {"转换完成！", messageShown, noteMessage},
+            {"the main window after the message", idle, [] { PressKeys({"alt+y"}); }},
+            {"the 文件 menu again", [&] { return fileMenu->isVisible(); }, [] { PressKeys({"y"}); }},
+            {"the save dialog",
+             [&] { return saveDialog->isActiveWindow(); },
+             [&] {
+                 TypeText(target);
+                 PressKeys({"Return"});
+             }},
+            {"the main window after the save dialog", idle, [] { PressKeys({"Return"}); }},
+            {"转换完成！ again", messageShown, noteMessage},
+            {"the main window at the end", idle, [] {}},
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(script.Finished(), 40000);
+        QVERIFY2(script.Stuck().isEmpty(), qPrintable("stuck waiting for " + script.Stuck()));
+
+        QCOMPARE(QString::fromStdString(SourceFile), source);
+        QCOMPARE(QString::fromStdString(TargetFile), target);
+        QCOMPARE(messages, (QStringList{"转换完成！", "转换完成！"}));
+        QCOMPARE(ReadFile(dir.filePath("names_en.txt")), QByteArray("Fang Zizhou\r\n"));
+        QCOMPARE(ReadFile(target), QByteArray("Fang Zizhou\r\n"));
+    }
+};
+
+QTEST_MAIN(KeyboardTest)
+#include "KeyboardTest.moc"

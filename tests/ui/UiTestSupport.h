@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <deque>
+#include <functional>
+#include <vector>
+
+class QWidget;
+
+namespace quorvel::ui::test {
+
+/// A modal window as the user saw it: its object name ("messageBox",
+/// "errorBox", "OpenDialog1", "frmAbout" ...), caption and, for the message
+/// and error boxes, text.
+struct SeenModal {
+    QString name;
+    QString title;
+    QString text;
+};
+
+/// Answers modal windows while a handler waits in their event loop: each
+/// modal window that comes up is recorded and given the next queued answer.
+/// A window with no answer left is recorded and closed, so that a test never
+/// waits for a click that will not come.
+class ModalAnswerer : public QObject {
+public:
+    using Answer = std::function<void(QWidget& modal)>;
+
+    ModalAnswerer();
+
+    /// Queues the answer for the next modal window.
+    ModalAnswerer& Then(Answer answer);
+
+    const std::vector<SeenModal>& Seen() const { return seen_; }
+    /// The names of the modal windows seen, in order.
+    QStringList SeenNames() const;
+    bool AllAnswered() const { return answers_.empty(); }
+
+private:
+    void Poll();
+
+    QTimer timer_;
+    std::deque<Answer> answers_;
+    std::vector<SeenModal> seen_;
+    QPointer<QWidget> current_;
+};
+
+/// Answers: press "OK" in a message or error box; cancel any dialog; type a
+/// name into a file dialog's name box and press Enter.
+ModalAnswerer::Answer PressOk();
+ModalAnswerer::Answer Cancel();
+ModalAnswerer::Answer TypeFileName(const QString& path);
+
+/// The text in a file dialog's name box.
+QString FileNameText(QWidget& fileDialog);
+
+/// Reads a whole file.
+QByteArray ReadFile(const QString& path);
+/// Writes a whole file, replacing it.
+void WriteFile(const QString& path, const QByteArray& content);
+
+}  // namespace quorvel::ui::test
