@@ -92,8 +92,9 @@ std::string RandomGbkNames(std::size_t bytes) {
 TEST(ConvertFile, LongSourcesFollowTheLineRulesAcrossBlocks) {
     const std::string gbk = RandomGbkNames(3 << 20);
     const std::string expected = ModelConversion(gbk, 8);
-    EXPECT_EQ(Convert(gbk, 8), expected);
-    EXPECT_EQ(Convert(test::Utf8FromGbk(gbk), 8), expected);
+    // Compared whole, without a diff of megabytes on failure.
+    EXPECT_TRUE(Convert(gbk, 8) == expected);
+    EXPECT_TRUE(Convert(test::Utf8FromGbk(gbk), 8) == expected);
 }
 
 TEST(ConvertFile, ReadsUtf8AndUtf16SourcesAsGbk) {
@@ -114,16 +115,18 @@ TEST(ConvertFile, ReadsUtf8AndUtf16SourcesAsGbk) {
         {"invalid byte after a mark becomes one marker", bom8 + "王\xFF明", "Wang ???ming\r\n"},
         {"only a mark", bom8, ""},
         {"ASCII only stays bytes", "ab\r\n", "??? \r\n"},
-        {"UTF-8 start, GBK later: all GBK", std::string(5000, 'x') + "\n" + Gbk("王明"),
-         "??? ???????????????????????????????????????????????????????????????"},
     };
-    for (const auto& c : cases) {
-        const std::string target = Convert(c.source);
-        if (std::string_view(c.what).starts_with("UTF-8 start"))
-            EXPECT_TRUE(target.ends_with("\r\nWang Ming\r\n")) << c.what;
-        else
-            EXPECT_EQ(target, c.target) << c.what;
-    }
+    for (const auto& c : cases) EXPECT_EQ(Convert(c.source), c.target) << c.what;
+}
+
+TEST(ConvertFile, SourceThatStopsBeingUtf8LaterIsGbkThroughout) {
+    // Far more valid UTF-8 than one buffer of output before the first GBK byte.
+    std::string text;
+    for (int i = 0; i < 30000; ++i) text += "方子舟\n";
+    text += Gbk("王明\n");
+    const std::string target = Convert(text, 6);
+    EXPECT_TRUE(target == ModelConversion(text, 6));
+    EXPECT_TRUE(target.ends_with("\r\nWang Ming\r\n"));
 }
 
 // A failed run: the exception it threw, and what the user was told first.

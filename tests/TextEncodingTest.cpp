@@ -8,35 +8,6 @@ namespace {
 
 using test::Gbk;
 
-bool IsUtf8(std::string_view text, std::size_t blockSize) {
-    Utf8Validator validator;
-    for (std::size_t i = 0; i < text.size(); i += blockSize) validator.Feed(text.substr(i, blockSize));
-    return validator.Finish();
-}
-
-TEST(Utf8Validator, AcceptsOnlyWellFormedUtf8InAnyBlocking) {
-    const struct {
-        const char* what;
-        std::string text;
-        bool valid;
-    } cases[] = {
-        {"ASCII", "plain ascii text, longer than eight bytes", true},
-        {"Chinese", "方子舟\n王明", true},
-        {"four-byte character", "\xF0\x9F\x98\x80", true},
-        {"GBK bytes", Gbk("方子舟"), false},
-        {"overlong slash", "\xC0\xAF", false},
-        {"overlong three-byte", "\xE0\x80\xAF", false},
-        {"surrogate", "\xED\xA0\x80", false},
-        {"past U+10FFFF", "\xF4\x90\x80\x80", false},
-        {"stray continuation", "a\x80", false},
-        {"cut at the end", "方\xE5\xAD", false},
-        {"invalid after a long valid start", std::string(5000, 'a') + "方" + Gbk("王"), false},
-    };
-    for (const auto& c : cases)
-        for (std::size_t blockSize : {1, 2, 3, 7, 4096})
-            EXPECT_EQ(IsUtf8(c.text, blockSize), c.valid) << c.what << ", blocks of " << blockSize;
-}
-
 TEST(ByteOrderMark, IsRecognised) {
     EXPECT_EQ(DetectByteOrderMark("\xEF\xBB\xBFx").encoding, SourceEncoding::Utf8);
     EXPECT_EQ(DetectByteOrderMark("\xEF\xBB\xBFx").length, 3u);
@@ -60,6 +31,45 @@ std::string ToGbk(SourceEncoding from, std::string_view text, std::size_t blockS
     }
     EXPECT_TRUE(pending.empty());
     return result;
+}
+
+// Whether a strict UTF-8 transcoder finds `text` malformed when fed in blocks.
+bool StrictlyMalformed(std::string_view text, std::size_t blockSize) {
+    GbkTranscoder transcoder(SourceEncoding::Utf8, true);
+    std::string pending;
+    char out[16];
+    for (std::size_t i = 0; i <= text.size() && !transcoder.Malformed(); i += blockSize) {
+        pending += text.substr(i, blockSize);
+        std::string_view rest = pending;
+        while (transcoder.Convert(rest, out, sizeof out, i + blockSize > text.size()) > 0) {
+        }
+        pending = std::string(rest);
+    }
+    return transcoder.Malformed();
+}
+
+TEST(GbkTranscoder, StrictUtf8StopsAtTheFirstMalformedSequenceInAnyBlocking) {
+    const struct {
+        const char* what;
+        std::string text;
+        bool malformed;
+    } cases[] = {
+        {"ASCII", "plain ascii text, longer than eight bytes", false},
+        {"Chinese", "方子舟\n王明", false},
+        {"four-byte character", "\xF0\x9F\x98\x80", false},
+        {"GBK bytes", Gbk("方子舟"), true},
+        {"overlong slash", "\xC0\xAF", true},
+        {"overlong three-byte", "\xE0\x80\xAF", true},
+        {"surrogate", "\xED\xA0\x80", true},
+        {"past U+10FFFF", "\xF4\x90\x80\x80", true},
+        {"stray continuation", "a\x80", true},
+        {"cut at the end", "方\xE5\xAD", true},
+        {"invalid after a long valid start", std::string(5000, 'a') + "方" + Gbk("王"), true},
+    };
+    for (const auto& c : cases)
+        for (std::size_t blockSize : {1, 2, 3, 7, 4096})
+            EXPECT_EQ(StrictlyMalformed(c.text, blockSize), c.malformed)
+                << c.what << ", blocks of " << blockSize;
 }
 
 TEST(GbkTranscoder, ReplacesWhatGbkCannotHoldWithOneMarkEach) {

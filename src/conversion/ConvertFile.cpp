@@ -2,8 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <vector>
-
 #include "SourceLines.h"
 #include "SourceReader.h"
 #include "TargetWriter.h"
@@ -15,7 +13,7 @@ std::string TargetFile;
 
 namespace {
 
-constexpr std::size_t kOutputBufferSize = 256 * 1024;
+constexpr std::size_t kOutputBufferSize = 64 * 1024;
 
 bool SourceExists(const std::string& source) {
     struct stat info;
@@ -23,6 +21,28 @@ bool SourceExists(const std::string& source) {
     // Anything but "no such file" may still be a file we cannot see; opening
     // it will tell the user why.
     return errno != ENOENT && errno != ENOTDIR && !source.empty();
+}
+
+// Converts every line and writes the names, each followed by CR LF. Names
+// are written straight into the buffer through plain pointers, which the
+// compiler can keep in registers across the loop.
+void WriteNames(SourceLines& lines, const NameWriter& names, TargetWriter& writer) {
+    ByteBuffer output(kOutputBufferSize);
+    char* cursor = output.data();
+    char* limit = output.data() + output.size();
+    for (std::string_view line; lines.Next(line);) {
+        const std::size_t needed = ConvertedNameCapacity(line.size()) + 2;
+        if (static_cast<std::size_t>(limit - cursor) < needed) {
+            writer.Write(output.data(), static_cast<std::size_t>(cursor - output.data()));
+            if (output.size() < needed) output.Grow(needed, 0);
+            cursor = output.data();
+            limit = output.data() + output.size();
+        }
+        cursor = names.Write(line, cursor);
+        *cursor++ = '\r';
+        *cursor++ = '\n';
+    }
+    writer.Write(output.data(), static_cast<std::size_t>(cursor - output.data()));
 }
 
 }  // namespace
@@ -38,24 +58,14 @@ bool ConvertFile(const std::string& source, const std::string& target, NameForma
     SourceReader reader(source);
     TargetWriter writer(target);
     SourceLines lines(reader);
-    // Names are written straight into the buffer through plain pointers,
-    // which the compiler can keep in registers across the loop.
-    std::vector<char> output(kOutputBufferSize);
-    char* cursor = output.data();
-    char* limit = output.data() + output.size();
-    for (std::string_view line; lines.Next(line);) {
-        const std::size_t needed = ConvertedNameCapacity(line.size()) + 2;
-        if (static_cast<std::size_t>(limit - cursor) < needed) {
-            writer.Write(output.data(), static_cast<std::size_t>(cursor - output.data()));
-            if (output.size() < needed) output.resize(needed);
-            cursor = output.data();
-            limit = output.data() + output.size();
-        }
-        cursor = names.Write(line, cursor);
-        *cursor++ = '\r';
-        *cursor++ = '\n';
+    try {
+        WriteNames(lines, names, writer);
+    } catch (const SourceIsNotUtf8&) {
+        reader.RestartAsGbk();
+        lines.Restart();
+        writer.Restart();
+        WriteNames(lines, names, writer);
     }
-    writer.Write(output.data(), static_cast<std::size_t>(cursor - output.data()));
     writer.Commit();
     notifier.ShowMessage(kDoneMessage);
     return true;

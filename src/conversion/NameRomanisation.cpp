@@ -26,10 +26,12 @@ inline void UpperCase8(char* bytes) {
 }
 
 std::string_view Trim(std::string_view line) {
+    auto isBlank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
+    if (line.empty() || (!isBlank(line.front()) && !isBlank(line.back()))) return line;
     std::size_t begin = 0;
     std::size_t end = line.size();
-    while (begin < end && static_cast<unsigned char>(line[begin]) <= 32) ++begin;
-    while (end > begin && static_cast<unsigned char>(line[end - 1]) <= 32) --end;
+    while (begin < end && isBlank(line[begin])) ++begin;
+    while (end > begin && isBlank(line[end - 1])) --end;
     return {line.data() + begin, end - begin};
 }
 
@@ -107,6 +109,11 @@ char* WriteConvertedName(std::string_view line, NameFormat format, char* out) {
 
 std::string ConvertName(std::string_view line, NameFormat format) {
     const NameWriter writer(format);
+    // Names are short: build them on the stack, so that the result fits the
+    // string's own small buffer without a heap allocation.
+    char small[128];
+    if (ConvertedNameCapacity(line.size()) <= sizeof small)
+        return std::string(small, writer.Write(line, small));
     std::string result(ConvertedNameCapacity(line.size()), '\0');
     result.resize(static_cast<std::size_t>(writer.Write(line, result.data()) - result.data()));
     return result;

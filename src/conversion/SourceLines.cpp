@@ -4,36 +4,40 @@
 
 namespace quorvel {
 namespace {
-constexpr std::size_t kBlockSize = 128 * 1024;
+constexpr std::size_t kBlockSize = 64 * 1024;
 }
 
-SourceLines::SourceLines(SourceReader& reader) : reader_(reader), buffer_(kBlockSize) {}
+SourceLines::SourceLines(SourceReader& reader)
+    : reader_(reader), buffer_(kBlockSize), next_(buffer_.data()), end_(buffer_.data()) {}
+
+void SourceLines::Restart() {
+    next_ = end_ = buffer_.data();
+    atEnd_ = skipLf_ = false;
+}
 
 // The careful path of Next(), for a line that may continue in the next block.
 bool SourceLines::NextAtBufferEnd(std::string_view& line) {
     for (;;) {
-        if (skipLf_ && pos_ < end_) {
-            if (buffer_[pos_] == '\n') ++pos_;
+        if (skipLf_ && next_ < end_) {
+            if (*next_ == '\n') ++next_;
             skipLf_ = false;
         }
-        const char* const begin = buffer_.data() + pos_;
-        const char* const end = buffer_.data() + end_;
-        const char* p = FindBreak(begin, end);
-        if (p < end) {
-            line = {begin, static_cast<std::size_t>(p - begin)};
+        const char* p = FindBreak(next_, end_);
+        if (p < end_) {
+            line = {next_, static_cast<std::size_t>(p - next_)};
             if (*p++ == '\r') {
-                if (p == end)
+                if (p == end_)
                     skipLf_ = true;
                 else if (*p == '\n')
                     ++p;
             }
-            pos_ = static_cast<std::size_t>(p - buffer_.data());
+            next_ = p;
             return true;
         }
         if (atEnd_) {
-            if (begin == end) return false;
-            line = {begin, static_cast<std::size_t>(end - begin)};
-            pos_ = end_;
+            if (next_ == end_) return false;
+            line = {next_, static_cast<std::size_t>(end_ - next_)};
+            next_ = end_;
             return true;
         }
         Refill();
@@ -43,17 +47,16 @@ bool SourceLines::NextAtBufferEnd(std::string_view& line) {
 // Moves the unfinished line to the front and reads the next block behind it,
 // growing the buffer when the line alone fills most of it.
 void SourceLines::Refill() {
-    const std::size_t kept = end_ - pos_;
-    std::memmove(buffer_.data(), buffer_.data() + pos_, kept);
-    pos_ = 0;
-    end_ = kept;
+    const std::size_t kept = static_cast<std::size_t>(end_ - next_);
     if (kept > kMaxLineBytes)
         throw SourceError("源文件“" + reader_.Path() +
                           "”中有一行长于 1 MB，不是每行一个姓名的名单。没有写入任何内容");
-    if (buffer_.size() - end_ < kBlockSize / 2) buffer_.resize(buffer_.size() * 2);
-    const std::size_t n = reader_.Read(buffer_.data() + end_, buffer_.size() - end_);
+    std::memmove(buffer_.data(), next_, kept);
+    if (buffer_.size() - kept < kBlockSize / 2) buffer_.Grow(buffer_.size() * 2, kept);
+    const std::size_t n = reader_.Read(buffer_.data() + kept, buffer_.size() - kept);
     atEnd_ = n == 0;
-    end_ += n;
+    next_ = buffer_.data();
+    end_ = buffer_.data() + kept + n;
 }
 
 }  // namespace quorvel

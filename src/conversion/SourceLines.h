@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
-#include <vector>
 
+#include "ByteBuffer.h"
 #include "SourceReader.h"
 
 namespace quorvel {
@@ -28,45 +28,49 @@ public:
     /// longer than kMaxLineBytes.
     bool Next(std::string_view& line);
 
+    /// Starts again from the reader's current position, forgetting all text
+    /// read so far; for a reader that has been restarted.
+    void Restart();
+
 private:
     static const char* FindBreak(const char* p, const char* end);
     bool NextAtBufferEnd(std::string_view& line);
     void Refill();
 
     SourceReader& reader_;
-    std::vector<char> buffer_;
-    std::size_t pos_ = 0, end_ = 0;
+    ByteBuffer buffer_;
+    const char* next_;  // start of the next line
+    const char* end_;   // end of the text in the buffer
     bool atEnd_ = false;
     bool skipLf_ = false;  // the last line ended with a CR at the end of the buffer
 };
 
 // Defined here so that the batch run's loop can inline it: it runs per line.
 inline bool SourceLines::Next(std::string_view& line) {
-    const char* const begin = buffer_.data() + pos_;
-    const char* const end = buffer_.data() + end_;
-    const char* p = FindBreak(begin, end);
+    const char* p = FindBreak(next_, end_);
     // A line is complete here unless it runs to the end of the buffer or ends
     // with a CR that may be followed by an LF in the next block.
-    if (p + 1 >= end || skipLf_) return NextAtBufferEnd(line);
-    line = {begin, static_cast<std::size_t>(p - begin)};
+    if (p + 1 >= end_ || skipLf_) return NextAtBufferEnd(line);
+    line = {next_, static_cast<std::size_t>(p - next_)};
     if (*p++ == '\r' && *p == '\n') ++p;
-    pos_ = static_cast<std::size_t>(p - buffer_.data());
+    next_ = p;
     return true;
 }
 
-// The first CR or LF in [p, end), or end. Looks at 8 bytes at a time: a
-// byte equal to CR or LF turns to zero under the XOR, and the zero-byte test
-// flags it; the lowest flag is always a true match.
+// The first CR or LF in [p, end), or end. Looks at 8 bytes at a time: the
+// word test flags every byte below 0x0E (and at most a few false ones above
+// a true one), and each flag is checked in turn.
 inline const char* SourceLines::FindBreak(const char* p, const char* end) {
     constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kHighs = 0x8080808080808080ULL;
-    for (; end - p >= 8; p += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, p, 8);
-        const std::uint64_t lf = word ^ (kOnes * '\n'), cr = word ^ (kOnes * '\r');
-        const std::uint64_t found = ((lf - kOnes) & ~lf & kHighs) | ((cr - kOnes) & ~cr & kHighs);
-        if (found != 0) {
-            if constexpr (std::endian::native == std::endian::little) return p + std::countr_zero(found) / 8;
-            break;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; end - p >= 8; p += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, 8);
+            for (std::uint64_t flags = (word - kOnes * 0x0E) & ~word & kHighs; flags != 0;
+                 flags &= flags - 1) {
+                const char* candidate = p + std::countr_zero(flags) / 8;
+                if (*candidate == '\n' || *candidate == '\r') return candidate;
+            }
         }
     }
     while (p < end && *p != '\n' && *p != '\r') ++p;

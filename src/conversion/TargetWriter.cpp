@@ -96,6 +96,10 @@ void TargetWriter::Write(const char* data, std::size_t size) {
     if (const int error = WriteAll(fd_, data, size)) Fail("写入目标文件失败", error);
 }
 
+void TargetWriter::Restart() {
+    if (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0) Fail("写入目标文件失败", errno);
+}
+
 void TargetWriter::Commit() {
     if (inPlaceFd_ >= 0)
         CommitInPlace();

@@ -28,6 +28,9 @@ public:
     /// Writes all of `data`. Throws TargetError when the write fails.
     void Write(const char* data, std::size_t size);
 
+    /// Discards everything written so far.
+    void Restart();
+
     /// Flushes, closes and puts the output in place of the target.
     /// Throws TargetError on any failure; the target is then unchanged.
     void Commit();

@@ -66,48 +66,6 @@ ByteOrderMark DetectByteOrderMark(std::string_view head) {
     return {SourceEncoding::Gbk, 0};
 }
 
-bool Utf8Validator::Feed(std::string_view block) {
-    const auto* p = reinterpret_cast<const unsigned char*>(block.data());
-    const auto* const end = p + block.size();
-    // Finish a sequence begun in the previous block.
-    for (; valid_ && pending_ > 0 && p < end; ++p) {
-        valid_ = *p >= low_ && *p <= high_;
-        --pending_;
-        low_ = 0x80;
-        high_ = 0xBF;
-    }
-    bool sawMultibyte = sawMultibyte_;
-    while (valid_ && p < end) {
-        std::uint64_t word;
-        if (end - p >= 8 && (std::memcpy(&word, p, 8), (word & 0x8080808080808080ULL) == 0)) {
-            p += 8;  // plain ASCII
-        } else if (*p < 0x80) {
-            ++p;
-        } else if (IsCommonThreeByteSequence(p, end)) {  // most Chinese text is these
-            p += 3;
-            sawMultibyte = true;
-        } else {
-            const std::size_t available = static_cast<std::size_t>(end - p);
-            const std::size_t length = Utf8PrefixLength({reinterpret_cast<const char*>(p), available});
-            const Utf8Lead lead = ClassifyLead(*p);
-            if (lead.continuations >= 0 && length == static_cast<std::size_t>(lead.continuations) + 1) {
-                sawMultibyte = true;
-            } else if (lead.continuations > 0 && length == available) {
-                // Cut off by the end of the block: the next block must continue it.
-                pending_ = lead.continuations + 1 - static_cast<int>(length);
-                low_ = length == 1 ? lead.low : 0x80;
-                high_ = length == 1 ? lead.high : 0xBF;
-                sawMultibyte = true;
-            } else {
-                valid_ = false;
-            }
-            p += length;
-        }
-    }
-    sawMultibyte_ = sawMultibyte;
-    return valid_;
-}
-
 namespace {
 
 // The GBK code of every code point of the Basic Multilingual Plane that GBK
@@ -157,13 +115,18 @@ const std::array<std::uint16_t, 65536>& GbkCodeTable() {
     return table;
 }
 
-// Writes the GBK form of `codePoint`, or the replacement; returns the end.
-inline char* PutGbk(const std::uint16_t* gbkOf, std::uint32_t codePoint, char* out) {
+}  // namespace
+
+GbkTranscoder::GbkTranscoder(SourceEncoding from, bool strict) : from_(from), strict_(strict) {}
+
+inline char* GbkTranscoder::PutGbk(std::uint32_t codePoint, char* out) {
     if (codePoint < 0x80) {
         *out = static_cast<char>(codePoint);
         return out + 1;
     }
-    const std::uint16_t code = codePoint < 0x10000 ? gbkOf[codePoint] : 0;
+    // Built on first need: GBK text, read as UTF-8 at first, never needs it.
+    if (gbkOf_ == nullptr) gbkOf_ = GbkCodeTable().data();
+    const std::uint16_t code = codePoint < 0x10000 ? gbkOf_[codePoint] : 0;
     if (code == 0) {
         std::memcpy(out, kReplacement, 2);
     } else {
@@ -173,17 +136,12 @@ inline char* PutGbk(const std::uint16_t* gbkOf, std::uint32_t codePoint, char* o
     return out + 2;
 }
 
-}  // namespace
-
-GbkTranscoder::GbkTranscoder(SourceEncoding from) : from_(from), gbkOf_(GbkCodeTable().data()) {}
-
 std::size_t GbkTranscoder::Convert(std::string_view& in, char* out, std::size_t outSize, bool final) {
     return from_ == SourceEncoding::Utf8 ? ConvertUtf8(in, out, outSize, final)
                                          : ConvertUtf16(in, out, outSize, final);
 }
 
-std::size_t GbkTranscoder::ConvertUtf8(std::string_view& in, char* out, std::size_t outSize,
-                                       bool final) const {
+std::size_t GbkTranscoder::ConvertUtf8(std::string_view& in, char* out, std::size_t outSize, bool final) {
     const auto* p = reinterpret_cast<const unsigned char*>(in.data());
     const auto* const end = p + in.size();
     char* o = out;
@@ -194,7 +152,7 @@ std::size_t GbkTranscoder::ConvertUtf8(std::string_view& in, char* out, std::siz
             continue;
         }
         if (IsCommonThreeByteSequence(p, end)) {
-            o = PutGbk(gbkOf_, (p[0] & 0x0Fu) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu), o);
+            o = PutGbk((p[0] & 0x0Fu) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu), o);
             p += 3;
             continue;
         }
@@ -204,10 +162,14 @@ std::size_t GbkTranscoder::ConvertUtf8(std::string_view& in, char* out, std::siz
         if (lead.continuations >= 0 && length == static_cast<std::size_t>(lead.continuations) + 1) {
             std::uint32_t codePoint = *p & (0x3F >> lead.continuations);
             for (std::size_t i = 1; i < length; ++i) codePoint = codePoint << 6 | (p[i] & 0x3F);
-            o = PutGbk(gbkOf_, codePoint, o);
+            o = PutGbk(codePoint, o);
         } else {
             // A well-formed start cut off by the end of the block waits for the rest.
             if (length == available && !final && lead.continuations > 0) break;
+            if (strict_) {
+                malformed_ = true;
+                break;
+            }
             std::memcpy(o, kReplacement, 2);
             o += 2;
         }
@@ -217,8 +179,7 @@ std::size_t GbkTranscoder::ConvertUtf8(std::string_view& in, char* out, std::siz
     return static_cast<std::size_t>(o - out);
 }
 
-std::size_t GbkTranscoder::ConvertUtf16(std::string_view& in, char* out, std::size_t outSize,
-                                        bool final) const {
+std::size_t GbkTranscoder::ConvertUtf16(std::string_view& in, char* out, std::size_t outSize, bool final) {
     const auto* p = reinterpret_cast<const unsigned char*>(in.data());
     const auto* const end = p + in.size();
     const bool bigEndian = from_ == SourceEncoding::Utf16Be;
@@ -250,7 +211,7 @@ std::size_t GbkTranscoder::ConvertUtf16(std::string_view& in, char* out, std::si
             o += 2;
             p += 2;
         } else {
-            o = PutGbk(gbkOf_, unit, o);
+            o = PutGbk(unit, o);
             p += 2;
         }
     }

@@ -17,30 +17,16 @@ struct ByteOrderMark {
 };
 ByteOrderMark DetectByteOrderMark(std::string_view head);
 
-/// Checks text for well-formed UTF-8 block by block (a sequence may span two
-/// blocks). Rejects overlong forms, surrogates and code points past U+10FFFF.
-class Utf8Validator {
-public:
-    /// Feeds the next block; returns false once the text is known not to be UTF-8.
-    bool Feed(std::string_view block);
-    /// True when everything fed is complete, valid UTF-8.
-    bool Finish() const { return valid_ && pending_ == 0; }
-    /// True when a sequence of two or more bytes has been seen.
-    bool SawMultibyte() const { return sawMultibyte_; }
-
-private:
-    bool valid_ = true;
-    bool sawMultibyte_ = false;
-    int pending_ = 0;                         // continuation bytes still expected
-    unsigned char low_ = 0x80, high_ = 0xBF;  // allowed range of the next continuation byte
-};
-
 /// Converts UTF-8 or UTF-16 text to GBK, block by block, with iconv's GBK
 /// mapping. A character that GBK cannot hold, or a malformed sequence,
 /// becomes the GBK code A3 BF ("？"), which is not a table character.
 class GbkTranscoder {
 public:
-    explicit GbkTranscoder(SourceEncoding from);  // from must not be Gbk
+    /// `from` must not be Gbk. A `strict` transcoder stops at the first
+    /// malformed sequence instead of replacing it, and Malformed() turns true.
+    explicit GbkTranscoder(SourceEncoding from, bool strict = false);
+
+    bool Malformed() const { return malformed_; }
 
     /// Converts as much of `in` as fits into `out` (which must hold at least
     /// 4 bytes) and returns how many bytes were written; consumed input is
@@ -49,11 +35,14 @@ public:
     std::size_t Convert(std::string_view& in, char* out, std::size_t outSize, bool final);
 
 private:
-    std::size_t ConvertUtf8(std::string_view& in, char* out, std::size_t outSize, bool final) const;
-    std::size_t ConvertUtf16(std::string_view& in, char* out, std::size_t outSize, bool final) const;
+    std::size_t ConvertUtf8(std::string_view& in, char* out, std::size_t outSize, bool final);
+    std::size_t ConvertUtf16(std::string_view& in, char* out, std::size_t outSize, bool final);
+    char* PutGbk(std::uint32_t codePoint, char* out);
 
     SourceEncoding from_;
-    const std::uint16_t* gbkOf_;  // BMP code point -> GBK code, 0 when none
+    bool strict_;
+    bool malformed_ = false;
+    const std::uint16_t* gbkOf_ = nullptr;  // BMP code point -> GBK code, 0 when none
 };
 
 }  // namespace quorvel

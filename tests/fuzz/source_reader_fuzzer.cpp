@@ -1,0 +1,208 @@
+// The source reader (byte-order marks, UTF-8 detection, transcoding to GBK,
+// line splitting) over any file, against a plain model that decodes one
+// character at a time with iconv.
+//
+// Input: one control byte, one offset byte, then the file's text. The control
+// byte may put a byte-order mark and a run of short ASCII lines in front of
+// the text, so that the text meets the reader's block boundaries; with a
+// control byte of 0 the file is exactly the text. Keep -max_len well under
+// SourceLines::kMaxLineBytes / 2: decoding at most doubles the size.
+#include <fcntl.h>
+#include <iconv.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ConversionErrors.h"
+#include "SourceLines.h"
+#include "SourceReader.h"
+
+namespace {
+
+const std::string kReplacement = "\xA3\xBF";
+
+// One call of iconv on all of `in`: the converted bytes, or nothing when
+// any of `in` is malformed, incomplete or has no form in `to`.
+std::optional<std::string> Iconv(const char* from, const char* to, std::string_view in) {
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1)) std::abort();
+    std::string input(in), output(16 + 8 * in.size(), '\0');
+    char* inPtr = input.data();
+    char* outPtr = output.data();
+    std::size_t inLeft = input.size(), outLeft = output.size();
+    const bool ok = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<std::size_t>(-1) &&
+                    iconv(cd, nullptr, nullptr, &outPtr, &outLeft) != static_cast<std::size_t>(-1);
+    iconv_close(cd);
+    if (!ok || inLeft != 0) return std::nullopt;
+    output.resize(output.size() - outLeft);
+    return output;
+}
+
+// GBK for one code point given as UTF-32LE, or the replacement.
+std::string ToGbk(const std::string& utf32) { return Iconv("UTF-32LE", "GBK", utf32).value_or(kReplacement); }
+
+// True when `prefix` is the start of some well-formed UTF-8 character: some
+// completion with continuation bytes decodes.
+bool StartsUtf8Character(std::string_view prefix) {
+    for (std::size_t more = 1; prefix.size() + more <= 4; ++more)
+        for (char fill : {'\x80', '\xBF'})
+            if (Iconv("UTF-8", "UTF-32LE", std::string(prefix) + std::string(more, fill))) return true;
+    return false;
+}
+
+std::string DecodeUtf8(std::string_view in) {
+    std::string out;
+    while (!in.empty()) {
+        if (static_cast<unsigned char>(in[0]) < 0x80) {
+            out += in[0];
+            in.remove_prefix(1);
+            continue;
+        }
+        std::optional<std::string> codePoint;
+        std::size_t length = 1;
+        for (; length <= 4 && length <= in.size(); ++length)
+            if ((codePoint = Iconv("UTF-8", "UTF-32LE", in.substr(0, length)))) break;
+        if (codePoint) {
+            out += ToGbk(*codePoint);
+        } else {
+            // A broken character counts once, over its longest well-formed start.
+            length = 1;
+            while (length < in.size() && length < 4 && StartsUtf8Character(in.substr(0, length + 1)))
+                ++length;
+            out += kReplacement;
+        }
+        in.remove_prefix(length);
+    }
+    return out;
+}
+
+std::string DecodeUtf16(std::string_view in, const char* encoding) {
+    std::string out;
+    while (!in.empty()) {
+        std::optional<std::string> codePoint;
+        std::size_t length = 2;
+        if (in.size() >= 2) codePoint = Iconv(encoding, "UTF-32LE", in.substr(0, 2));
+        if (!codePoint && in.size() >= 4 && (codePoint = Iconv(encoding, "UTF-32LE", in.substr(0, 4))))
+            length = 4;
+        out += codePoint ? ToGbk(*codePoint) : kReplacement;
+        in.remove_prefix(std::min(length, in.size()));
+    }
+    return out;
+}
+
+// The file's text as GBK, per the encoding rules.
+std::string ModelGbkText(std::string_view file) {
+    if (file.starts_with("\xEF\xBB\xBF")) return DecodeUtf8(file.substr(3));
+    if (file.starts_with("\xFF\xFE")) return DecodeUtf16(file.substr(2), "UTF-16LE");
+    if (file.starts_with("\xFE\xFF")) return DecodeUtf16(file.substr(2), "UTF-16BE");
+    bool multibyte = false;
+    for (char c : file) multibyte |= static_cast<unsigned char>(c) >= 0x80;
+    if (multibyte && Iconv("UTF-8", "UTF-32LE", file)) return DecodeUtf8(file);
+    return std::string(file);
+}
+
+// The lines of GBK text, or nothing when the text holds a NUL.
+std::optional<std::vector<std::string>> ModelLines(const std::string& text) {
+    if (text.find('\0') != std::string::npos) return std::nullopt;
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t j = i;
+        while (j < text.size() && text[j] != '\r' && text[j] != '\n') ++j;
+        lines.push_back(text.substr(i, j - i));
+        if (j < text.size() && text[j] == '\r') ++j;
+        if (j < text.size() && text[j] == '\n') ++j;
+        i = j;
+    }
+    return lines;
+}
+
+std::string BuildFile(const std::uint8_t* data, std::size_t size) {
+    if (size < 2) return std::string(reinterpret_cast<const char*>(data), size);
+    static const std::string_view kMarks[] = {"", "\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF"};
+    const int mark = data[0] & 3;
+    const int blocks = data[0] >> 2 & 3;
+    const std::size_t padding = blocks == 0 ? 0 : (std::size_t{32} << 10 << blocks) - data[1];
+    std::string file(kMarks[mark]);
+    for (std::size_t i = 0; file.size() < kMarks[mark].size() + padding; ++i) {
+        const char c = "Wang Ming\r\n"[i % 11];
+        if (mark == 2)
+            file += {c, '\0'};
+        else if (mark == 3)
+            file += {'\0', c};
+        else
+            file += c;
+    }
+    file.resize(kMarks[mark].size() + padding);
+    file.append(reinterpret_cast<const char*>(data) + 2, size - 2);
+    return file;
+}
+
+int SourceFd() {
+    static const int fd = memfd_create("source", MFD_CLOEXEC);
+    if (fd < 0) std::abort();
+    return fd;
+}
+
+std::string Quoted(const std::string& bytes) {
+    std::string out = "\"";
+    for (unsigned char c : bytes) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, c >= 0x20 && c < 0x7F && c != '"' ? "%c" : "\\x%02X", c);
+        out += hex;
+    }
+    return out + "\"";
+}
+
+[[noreturn]] void Mismatch(const std::optional<std::vector<std::string>>& got,
+                           const std::optional<std::vector<std::string>>& want) {
+    for (const auto* side : {&got, &want}) {
+        std::fprintf(stderr, side == &got ? "got:\n" : "want:\n");
+        if (!*side)
+            std::fprintf(stderr, "  SourceError (not text)\n");
+        else
+            for (const std::string& line : **side) std::fprintf(stderr, "  %s\n", Quoted(line).c_str());
+    }
+    std::abort();
+}
+
+std::vector<std::string> ReadAllLines(quorvel::SourceLines& lines) {
+    std::vector<std::string> all;
+    for (std::string_view line; lines.Next(line);) all.emplace_back(line);
+    return all;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string file = BuildFile(data, size);
+    const int fd = SourceFd();
+    if (::ftruncate(fd, 0) != 0 ||
+        ::pwrite(fd, file.data(), file.size(), 0) != static_cast<ssize_t>(file.size()))
+        std::abort();
+
+    std::optional<std::vector<std::string>> got;
+    try {
+        quorvel::SourceReader reader("/proc/self/fd/" + std::to_string(fd));
+        quorvel::SourceLines lines(reader);
+        try {
+            got = ReadAllLines(lines);
+        } catch (const quorvel::SourceIsNotUtf8&) {
+            reader.RestartAsGbk();
+            lines.Restart();
+            got = ReadAllLines(lines);
+        }
+    } catch (const quorvel::SourceError&) {
+        got.reset();
+    }
+    const auto want = ModelLines(ModelGbkText(file));
+    if (got != want) Mismatch(got, want);
+    return 0;
+}
