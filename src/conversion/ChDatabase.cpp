@@ -1,9 +1,13 @@
 #include "ChDatabase.h"
 
+#include <vector>
+
 namespace quorvel {
 namespace {
 
-// ChTableRows.inc is written by the build from data/ChTable.txt.
+// ChTableRows.inc is written by the build from data/ChTable.txt. The rows
+// are only read by the compiler, to build the index below; the program
+// itself starts without relocating 3500 pointers.
 constexpr ChRow kRows[] = {
 #include "ChTableRows.inc"
 };
@@ -28,7 +32,22 @@ constexpr std::array<PaddedPinyin, 65536> kIndex = BuildIndex();
 
 }  // namespace
 
-std::span<const ChRow> ChTable() { return kRows; }
+std::span<const ChRow> ChTable() {
+    static const std::vector<ChRow> rows = [] {
+        std::vector<ChRow> table;
+        for (std::size_t key = 0; key < kIndex.size(); ++key) {
+            const PaddedPinyin& entry = kIndex[key];
+            const std::string_view pinyin(entry.text, entry.length);
+            if (pinyin == kUnknownPinyin) continue;
+            const auto code = static_cast<std::uint16_t>(key);
+            ChRow row{{}, pinyin};
+            std::memcpy(row.key.data(), &code, 2);  // the inverse of PairKey
+            table.push_back(row);
+        }
+        return table;
+    }();
+    return rows;
+}
 
 const std::array<PaddedPinyin, 65536>& ChPinyinIndex() { return kIndex; }
 

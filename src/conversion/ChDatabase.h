@@ -19,8 +19,8 @@ struct ChRow {
 /// The marker written for a character the table does not hold.
 inline constexpr std::string_view kUnknownPinyin = "???";
 
-/// All 3500 rows of the built-in table. The storage is static and lives for
-/// the whole program.
+/// All 3500 rows of the built-in table, ordered by PairKey. The storage is
+/// static and lives for the whole program.
 std::span<const ChRow> ChTable();
 
 /// Makes sure the table is ready for lookups. It always is: the table and

@@ -49,8 +49,9 @@ private:
 inline bool SourceLines::Next(std::string_view& line) {
     const char* p = FindBreak(next_, end_);
     // A line is complete here unless it runs to the end of the buffer or ends
-    // with a CR that may be followed by an LF in the next block.
-    if (p + 1 >= end_ || skipLf_) return NextAtBufferEnd(line);
+    // with a CR that may be followed by an LF in the next block. (A pending
+    // skipLf_ implies an empty buffer, so it takes the careful path too.)
+    if (p + 1 >= end_) return NextAtBufferEnd(line);
     line = {next_, static_cast<std::size_t>(p - next_)};
     if (*p++ == '\r' && *p == '\n') ++p;
     next_ = p;

@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "ApplicationTitle.h"
+#include "WindowPlacement.h"
 
 namespace quorvel::ui {
 
@@ -63,8 +64,8 @@ void ShowBox(BoxKind kind, const QString& text) {
     column->addLayout(row);
     column->addWidget(ok, 0, Qt::AlignHCenter);
 
-    box.adjustSize();
-    box.move(screenArea.center() - box.rect().center());
+    column->activate();
+    box.move(CentredOn(screenArea, owner ? WholeSize(box, *owner) : box.size()));
     ok->setFocus();
     box.exec();
 }
