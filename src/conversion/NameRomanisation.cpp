@@ -103,10 +103,6 @@ std::string Capitalize(std::string_view s) {
     return result;
 }
 
-char* WriteConvertedName(std::string_view line, NameFormat format, char* out) {
-    return NameWriter(format).Write(line, out);
-}
-
 std::string ConvertName(std::string_view line, NameFormat format) {
     const NameWriter writer(format);
     // Names are short: build them on the stack, so that the result fits the

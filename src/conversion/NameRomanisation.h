@@ -55,7 +55,4 @@ private:
     LetterCase givenNameCase_;
 };
 
-/// NameWriter(format).Write(line, out).
-char* WriteConvertedName(std::string_view line, NameFormat format, char* out);
-
 }  // namespace quorvel

@@ -1,0 +1,184 @@
+#!/usr/bin/env bash
+# Times the batch run (quorvel-bench-convert, format 6 "Fang Zizhou") against
+# `iconv -f GBK -t UTF-8` on the same generated names, alternating the two,
+# and checks the speed and memory targets. Builds nothing; build first:
+#   cmake -S . -B build -DCMAKE_BUILD_TYPE=Release && cmake --build build
+#   bench/compare.sh build
+#
+# Usage: bench/compare.sh [BUILD_DIR]   (default: $QUORVEL_BUILD_DIR or ./build)
+# QUORVEL_BENCH_RUNS sets the timed runs of each command (default 7).
+# Needs bash 5, iconv and GNU time as /usr/bin/time (Debian package "time").
+# Exits 0 when every target is met, 1 when one is missed, 2 when a run fails.
+set -euo pipefail
+export LC_ALL=C
+
+build=${1:-${QUORVEL_BUILD_DIR:-./build}}
+runs=${QUORVEL_BENCH_RUNS:-7}
+make_names=$build/bench/quorvel-bench-make-names
+convert=$build/bench/quorvel-bench-convert
+benchmarks=$build/bench/quorvel-bench-conversion
+format=6
+
+die() {
+    echo "compare.sh: $*" >&2
+    exit 2
+}
+[[ $runs =~ ^[1-9][0-9]*$ ]] || die "QUORVEL_BENCH_RUNS must be a positive number"
+for tool in "$make_names" "$convert"; do
+    [[ -x $tool ]] || die "$tool is missing: build $build first"
+done
+[[ -x /usr/bin/time ]] || die "/usr/bin/time is missing: install GNU time (Debian package time)"
+command -v iconv >/dev/null || die "iconv is missing"
+
+# Sources and targets live in memory when /dev/shm is a usable tmpfs, so the
+# disk does not blur the comparison.
+if [[ $(stat -f -c %T /dev/shm 2>/dev/null) == tmpfs && -w /dev/shm ]]; then
+    work=$(mktemp -d /dev/shm/quorvel-bench.XXXXXX)
+else
+    work=$(mktemp -d)
+fi
+trap 'rm -rf "$work"' EXIT
+trap 'exit 130' INT TERM
+folder_kind=$(stat -f -c %T "$work")
+
+# run OUTPUT COMMAND...: runs COMMAND with its standard output in OUTPUT, and
+# stops the script when it fails.
+run() {
+    local output=$1
+    shift
+    if ! "$@" >"$output" 2>"$work/stderr"; then
+        echo "compare.sh: failed: $*" >&2
+        cat "$work/stderr" >&2
+        exit 2
+    fi
+}
+
+# timed OUTPUT COMMAND...: run, setting `elapsed` to its wall time in microseconds.
+timed() {
+    local start=$EPOCHREALTIME
+    run "$@"
+    local end=$EPOCHREALTIME
+    elapsed=$((${end/./} - ${start/./}))
+}
+
+# peak OUTPUT COMMAND...: runs COMMAND three times under GNU time, setting
+# `rss` to the largest peak resident memory in KiB (it varies by a few pages).
+peak() {
+    local output=$1 i kib
+    shift
+    rss=0
+    for ((i = 0; i < 3; i++)); do
+        run "$output" /usr/bin/time -f %M -o "$work/rss" "$@"
+        kib=$(tail -n 1 "$work/rss")
+        if ((kib > rss)); then rss=$kib; fi
+    done
+}
+
+median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+missed=()
+# judge WHAT VALUE OPERATOR LIMIT: sets `verdict` to whether VALUE meets the
+# target, and remembers WHAT when it does not.
+judge() {
+    if awk -v v="$2" -v op="$3" -v l="$4" 'BEGIN { exit !(op == "<=" ? v <= l : op == "<" ? v < l : v >= l) }'; then
+        verdict=met
+    else
+        verdict=MISSED
+        missed+=("$1")
+    fi
+}
+
+echo "Generating sources in $work ($folder_kind)..."
+run /dev/null "$make_names" 1000000 gbk "$work/gbk-1m.txt"
+run /dev/null "$make_names" 1000000 utf8 "$work/utf8-1m.txt"
+run /dev/null "$make_names" 10000000 gbk "$work/gbk-10m.txt"
+for source in "$work"/*.txt; do
+    printf '  %-12s %10d bytes\n' "${source##*/}" "$(stat -c %s "$source")"
+done
+
+declare -A run_ms iconv_ms ratio names_per_s run_rss iconv_rss
+# measure CASE NAMES SOURCE GBK_SOURCE: alternates the batch run on SOURCE
+# with iconv on GBK_SOURCE (the same names in GBK) after untimed rounds that
+# take each one's peak memory, and checks that every name was converted.
+# Leaves the run's output in $work/target.txt.
+measure() {
+    local case=$1 names=$2 source=$3 gbk=$4
+    local target=$work/target.txt iconv_out=$work/iconv-out.txt
+    local -a convert_run=("$convert" "$source" "$target" "$format") iconv_run=(iconv -f GBK -t UTF-8 "$gbk")
+
+    peak /dev/null "${convert_run[@]}"
+    run_rss[$case]=$rss
+    peak "$iconv_out" "${iconv_run[@]}"
+    iconv_rss[$case]=$rss
+    local lines
+    lines=$(wc -l <"$target")
+    ((lines == names)) || die "$case: the target has $lines lines for $names names"
+
+    local -a convert_us=() iconv_us=() ratios=()
+    local i
+    for ((i = 0; i < runs; i++)); do
+        timed /dev/null "${convert_run[@]}"
+        convert_us+=("$elapsed")
+        timed "$iconv_out" "${iconv_run[@]}"
+        iconv_us+=("$elapsed")
+        ratios+=("$(awk -v a="${convert_us[i]}" -v b="$elapsed" 'BEGIN { print a / b }')")
+    done
+    local convert_median iconv_median
+    convert_median=$(median "${convert_us[@]}")
+    iconv_median=$(median "${iconv_us[@]}")
+    run_ms[$case]=$(awk -v us="$convert_median" 'BEGIN { printf "%.1f", us / 1000 }')
+    iconv_ms[$case]=$(awk -v us="$iconv_median" 'BEGIN { printf "%.1f", us / 1000 }')
+    ratio[$case]=$(median "${ratios[@]}" | awk '{ printf "%.3f", $1 }')
+    names_per_s[$case]=$(awk -v n="$names" -v us="$convert_median" 'BEGIN { printf "%.1fM", n / us }')
+}
+
+echo "Timing $runs runs of each command, alternating..."
+measure "GBK 1M" 1000000 "$work/gbk-1m.txt" "$work/gbk-1m.txt"
+mv "$work/target.txt" "$work/gbk-1m-target.txt"
+measure "UTF-8 1M" 1000000 "$work/utf8-1m.txt" "$work/gbk-1m.txt"
+cmp -s "$work/target.txt" "$work/gbk-1m-target.txt" || die "the UTF-8 source gave other names than the GBK one"
+measure "GBK 10M" 10000000 "$work/gbk-10m.txt" "$work/gbk-10m.txt"
+
+echo
+echo "Batch run: quorvel-bench-convert SOURCE TARGET $format; yardstick: iconv -f GBK -t UTF-8 on the"
+echo "same names in GBK, its output written beside the target. Times are medians of $runs runs,"
+echo "the ratio is the median of the run/iconv ratios of the alternating pairs."
+printf '%-9s %9s %9s %7s %-15s %9s %13s %13s\n' case "run ms" "iconv ms" ratio target "names/s" "run peak KiB" "iconv peak KiB"
+for case in "GBK 1M" "UTF-8 1M" "GBK 10M"; do
+    target=-
+    case $case in
+    "GBK 1M") judge "$case time" "${ratio[$case]}" "<=" 0.5; target="<= 0.5: $verdict" ;;
+    "UTF-8 1M") judge "$case time" "${ratio[$case]}" "<=" 1.0; target="<= 1.0: $verdict" ;;
+    esac
+    printf '%-9s %9s %9s %7s %-15s %9s %13s %13s\n' "$case" "${run_ms[$case]}" "${iconv_ms[$case]}" \
+        "${ratio[$case]}" "$target" "${names_per_s[$case]}" "${run_rss[$case]}" "${iconv_rss[$case]}"
+done
+
+growth=$((run_rss["GBK 10M"] - run_rss["GBK 1M"]))
+echo
+judge "memory growth" "$growth" "<=" 1024
+echo "Memory: peak of 10M names minus 1M names: $growth KiB (target <= 1024 KiB: $verdict)"
+judge "memory peak" "${run_rss["GBK 10M"]}" "<" 16384
+echo "Memory: peak of 10M names: ${run_rss["GBK 10M"]} KiB (target < 16384 KiB: $verdict)"
+
+if [[ -x $benchmarks ]]; then
+    name=BM_ConvertName/fang_zizhou_mixed
+    run "$work/benchmark.csv" "$benchmarks" "--benchmark_filter=^$name\$" --benchmark_repetitions=5 \
+        --benchmark_report_aggregates_only=true --benchmark_format=csv
+    per_second=$(awk -F, -v row="\"${name}_median\"" '
+        NR == 1 { for (i = 1; i <= NF; i++) if ($i == "items_per_second") column = i }
+        $1 == row { print $column }' "$work/benchmark.csv")
+    [[ -n $per_second ]] || die "no items_per_second for $name in the benchmark's output"
+    judge ConvertName "$per_second" ">=" 30e6
+    echo "ConvertName (Google Benchmark $name, median of 5):" \
+        "$(awk -v v="$per_second" 'BEGIN { printf "%.1fM", v / 1e6 }') names/s (target >= 30M: $verdict)"
+else
+    echo "ConvertName: $benchmarks is not built, no figure"
+fi
+
+echo
+if ((${#missed[@]} > 0)); then
+    echo "Targets missed: $(printf '%s, ' "${missed[@]}" | sed 's/, $//')"
+    exit 1
+fi
+echo "All targets met."
