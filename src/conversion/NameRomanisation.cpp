@@ -1,5 +1,6 @@
 #include "NameRomanisation.h"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
@@ -13,11 +14,17 @@ const std::string_view kNameFormatExamples[kNameFormatCount] = {
 
 namespace {
 
-// The letter case of pinyin text, whose bytes are all below 0x80: such a byte
-// is a-z exactly when adding 0x1F carries it into bit 7. No branches, as
-// these run for every name.
-inline char UpperCase1(char c) { return static_cast<char>(c ^ (((c + 0x1F) & 0x80) >> 2)); }
+// Letter case without branches, as it runs for every name.
+constexpr std::array<char, 256> kUpperCase = [] {
+    std::array<char, 256> upper{};
+    for (int c = 0; c < 256; ++c) upper[c] = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    return upper;
+}();
 
+inline char UpperCase1(char c) { return kUpperCase[static_cast<unsigned char>(c)]; }
+
+// Eight bytes of pinyin text at once; they are all below 0x80, and such a
+// byte is a-z exactly when adding 0x1F carries it into bit 7.
 inline void UpperCase8(char* bytes) {
     std::uint64_t word;
     std::memcpy(&word, bytes, 8);
