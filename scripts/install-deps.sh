@@ -8,7 +8,8 @@ packages=(
   googletest libgtest-dev libbenchmark-dev time
   qt6-base-dev qt6-translations-l10n
   fonts-noto-cjk
-  xvfb xauth
+  xvfb xauth x11-utils openbox xdotool
+  desktop-file-utils appstream dpkg-dev
 )
 
 missing=()

@@ -2,10 +2,12 @@
 
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextBlockFormat>
+#include <QTextCursor>
+#include <QTextEdit>
 
-#include "Fonts.h"
+#include "Controls.h"
 #include "HandlerGuard.h"
 #include "KeyHandling.h"
 #include "NoteWindow.h"
@@ -14,14 +16,6 @@
 namespace quorvel::ui {
 
 namespace {
-
-QLabel* MakeLabel(const QString& text, const QRect& geometry, const QFont& font, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setGeometry(geometry);
-    label->setFont(font);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    return label;
-}
 
 QPushButton* MakeButton(const QString& text, const QRect& geometry, QWidget* parent) {
     auto* button = new QPushButton(text, parent);
@@ -33,12 +27,14 @@ QPushButton* MakeButton(const QString& text, const QRect& geometry, QWidget* par
 }  // namespace
 
 TfrmAbout::TfrmAbout(QWidget& mainWindow, TfrmNote& note)
-    : QDialog(&mainWindow, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      mainWindow_(mainWindow),
+    : QDialog(&mainWindow,
+              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       note_(note),
-      Label1(MakeLabel(QStringLiteral("Quorvel"), {16, 32, 257, 25}, SansSerif(19, true), this)),
-      Label2(MakeLabel(QStringLiteral("V " QUORVEL_VERSION), {104, 72, 57, 17}, SansSerif(16, true), this)),
-      Memo1(new QPlainTextEdit(this)),
+      Label1(MakeLabel(this, QStringLiteral("Label1"), QStringLiteral("Quorvel"), {16, 32, 257, 25},
+                       SansSerif(19, true))),
+      Label2(MakeLabel(this, QStringLiteral("Label2"), QStringLiteral("V " QUORVEL_VERSION),
+                       {104, 72, 57, 17}, SansSerif(16, true))),
+      Memo1(new QTextEdit(this)),
       Button1(MakeButton(QStringLiteral("确 定"), {72, 144, 57, 25}, this)),
       Button2(MakeButton(QStringLiteral("说 明"), {152, 144, 57, 25}, this)) {
     setObjectName(QStringLiteral("frmAbout"));
@@ -46,8 +42,6 @@ TfrmAbout::TfrmAbout(QWidget& mainWindow, TfrmNote& note)
     setFont(SansSerif(11));
     setFixedSize(282, 186);
     setSizeGripEnabled(false);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label2->setObjectName(QStringLiteral("Label2"));
     Button1->setObjectName(QStringLiteral("Button1"));
     Button2->setObjectName(QStringLiteral("Button2"));
 
@@ -64,6 +58,13 @@ TfrmAbout::TfrmAbout(QWidget& mainWindow, TfrmNote& note)
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->document()->setDocumentMargin(0);
     Memo1->setPlainText(QStringLiteral("把中文姓名批量转成拼音，\n可选十种英文姓名格式。"));
+    // Two lines in 33 pixels: the font's own line spacing for Chinese would
+    // cut off the second.
+    QTextBlockFormat lines;
+    lines.setLineHeight(16, QTextBlockFormat::FixedHeight);
+    QTextCursor all(Memo1->document());
+    all.select(QTextCursor::Document);
+    all.mergeBlockFormat(lines);
 
     auto* modifiedEnter = new ModifiedEnterFilter(this);
     Button1->installEventFilter(modifiedEnter);
@@ -74,14 +75,10 @@ TfrmAbout::TfrmAbout(QWidget& mainWindow, TfrmNote& note)
     setTabOrder(Memo1, Button2);
     Button1->setDefault(true);
     Button1->setFocus();
+    move(CentredOn(mainWindow.frameGeometry(), WholeSize(*this, mainWindow)));
 }
 
 void TfrmAbout::Button2Click() { note_.ShowInFront(); }
-
-void TfrmAbout::showEvent(QShowEvent* event) {
-    move(CentredOn(mainWindow_.frameGeometry(), WholeSize(*this, mainWindow_)));
-    QDialog::showEvent(event);
-}
 
 void TfrmAbout::keyPressEvent(QKeyEvent* event) {
     // Enter reaches the window only from the text box, where it presses no

@@ -3,7 +3,7 @@
 #include <QDialog>
 
 class QLabel;
-class QPlainTextEdit;
+class QTextEdit;
 class QPushButton;
 
 namespace quorvel::ui {
@@ -22,15 +22,13 @@ public:
     void Button2Click();
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    QWidget& mainWindow_;
     TfrmNote& note_;
     QLabel* Label1;
     QLabel* Label2;
-    QPlainTextEdit* Memo1;
+    QTextEdit* Memo1;
     QPushButton* Button1;
     QPushButton* Button2;
 };

@@ -8,8 +8,13 @@
 
 namespace quorvel::ui {
 
+QIcon ProgramIcon() { return QIcon(QStringLiteral(":/quorvel/icons/quorvel.xpm")); }
+
 void PrepareApplication(QApplication& application) {
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/quorvel/icons/quorvel.xpm")));
+    QApplication::setWindowIcon(ProgramIcon());
+    // Matches the installed desktop entry, so that docks and taskbars show
+    // its icon and group the windows under it.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.quorvel.Quorvel"));
     InstallQtTranslations(application, QLocale());
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 class QApplication;
+class QIcon;
 class QLocale;
 
 namespace quorvel::ui {
@@ -9,6 +10,9 @@ namespace quorvel::ui {
 /// program icon, and Qt's own translations (file dialog words) for the
 /// user's language setting.
 void PrepareApplication(QApplication& application);
+
+/// The program icon, drawn for 32 x 32 pixels in 16 colours.
+QIcon ProgramIcon();
 
 /// Installs Qt's translations for `locale` from Qt's translations folder.
 /// Returns false when there are none for it.

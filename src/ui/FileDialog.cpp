@@ -1,11 +1,9 @@
 #include "FileDialog.h"
 
+#include <QAbstractItemView>
 #include <QCompleter>
-#include <QEvent>
 #include <QLineEdit>
 #include <QScreen>
-#include <QTimer>
-#include <QAbstractItemView>
 
 #include "WindowPlacement.h"
 
@@ -22,13 +20,11 @@ FileDialog::FileDialog(QWidget* parent, AcceptMode mode, const std::vector<Filte
     // With details hidden the list shows each entry's text before its last
     // parentheses, so an entry can show "(*.*)" and still match by "*".
     QStringList nameFilters;
-    for (const auto& [shown, patterns] : filters) nameFilters << shown + QStringLiteral(" (") + patterns + u')';
+    for (const auto& [shown, patterns] : filters) {
+        shownFilters_ << shown;
+        nameFilters << shown + QStringLiteral(" (") + patterns + u')';
+    }
     setNameFilters(nameFilters);
-
-    // Typing a path fast can leave the completer waiting for a folder to be
-    // read; when it arrives the completer pops up again, even after the dialog
-    // has closed, and its popup then takes every key.
-    for (QCompleter* completer : findChildren<QCompleter*>()) completer->popup()->installEventFilter(this);
 }
 
 bool FileDialog::Execute() {
@@ -41,17 +37,18 @@ bool FileDialog::Execute() {
     const bool confirmed = exec() == Accepted;
     if (confirmed) {
         confirmedName_ = selectedFiles().value(0);
-        confirmedFilter_ = selectedNameFilter();
+        // With details hidden the dialog names the chosen filter by its text.
+        confirmedFilter_ = nameFilters().value(shownFilters_.indexOf(selectedNameFilter()));
     }
-    HideCompletionPopups();
     return confirmed;
 }
 
-bool FileDialog::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Show && !isVisible()) {
-        QTimer::singleShot(0, this, &FileDialog::HideCompletionPopups);
-    }
-    return QFileDialog::eventFilter(watched, event);
+void FileDialog::done(int result) {
+    // A name typed and confirmed with Enter can leave the name box's
+    // completion popup open after the dialog has gone; the popup would then
+    // take every key meant for the main window.
+    for (QCompleter* completer : findChildren<QCompleter*>()) completer->popup()->hide();
+    QFileDialog::done(result);
 }
 
 void FileDialog::RestoreConfirmedState() {
@@ -61,11 +58,6 @@ void FileDialog::RestoreConfirmedState() {
     } else if (auto* nameEdit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
         nameEdit->clear();
     }
-}
-
-void FileDialog::HideCompletionPopups() {
-    for (QCompleter* completer : findChildren<QCompleter*>())
-        if (completer->popup()->isVisible()) completer->popup()->hide();
 }
 
 }  // namespace quorvel::ui

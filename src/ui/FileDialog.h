@@ -28,12 +28,12 @@ public:
     bool Execute();
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void done(int result) override;
 
 private:
     void RestoreConfirmedState();
-    void HideCompletionPopups();
 
+    QStringList shownFilters_;
     QString confirmedName_;
     QString confirmedFilter_;
 };

@@ -13,9 +13,10 @@
 
 #include "AboutWindow.h"
 #include "AccessKeys.h"
+#include "ApplicationSetup.h"
+#include "Controls.h"
 #include "ConvertFile.h"
 #include "FileDialog.h"
-#include "Fonts.h"
 #include "HandlerGuard.h"
 #include "KeyHandling.h"
 #include "MessageBoxes.h"
@@ -37,19 +38,12 @@ QStringList FormatItems() {
     return items;
 }
 
-QLabel* MakeLabel(const QString& name, const QString& text, const QRect& geometry, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setGeometry(geometry);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    return label;
-}
-
 }  // namespace
 
 TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Quorvel V" QUORVEL_VERSION));
+    setWindowIcon(ProgramIcon());
     setFont(SansSerif(11));
 
     // The controls keep their places; the scroll area shows scroll bars when
@@ -61,9 +55,10 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     auto* client = new QWidget;
     client->setObjectName(QStringLiteral("client"));
 
-    Label2 = MakeLabel(QStringLiteral("Label2"), QStringLiteral("例如："), {16, 14, 41, 17}, client);
-    Label1 = MakeLabel(QStringLiteral("Label1"), QStringLiteral("方子舟"), {56, 10, 73, 25}, client);
-    Label1->setFont(SansSerif(16, true));
+    Label2 = MakeLabel(client, QStringLiteral("Label2"), QStringLiteral("例如："), {16, 14, 41, 17},
+                       SansSerif(11));
+    Label1 = MakeLabel(client, QStringLiteral("Label1"), QStringLiteral("方子舟"), {56, 10, 73, 25},
+                       SansSerif(16, true));
 
     rgType = new RadioGroup(QStringLiteral("姓名格式"), FormatItems(), 2, client);
     rgType->setObjectName(QStringLiteral("rgType"));
@@ -107,7 +102,8 @@ void TfrmMain::SetNoteWindow(TfrmNote* note) { note_ = note; }
 
 void TfrmMain::CreateMenu() {
     QStringList bar{QStringLiteral("文件"), QStringLiteral("帮助")};
-    QStringList file{QStringLiteral("打开"), QStringLiteral("保存"), QStringLiteral("-"), QStringLiteral("退出")};
+    QStringList file{QStringLiteral("打开"), QStringLiteral("保存"), QStringLiteral("-"),
+                     QStringLiteral("退出")};
     QStringList help{QStringLiteral("说明"), QStringLiteral("-"), QStringLiteral("关于")};
     if (UsesAccessKeys(QLocale())) {
         bar = WithAccessKeys(bar);
@@ -118,7 +114,8 @@ void TfrmMain::CreateMenu() {
     QMenuBar* MainMenu1 = menuBar();
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
     MainMenu1->setFont(QApplication::font("QMenuBar"));
-    auto addItem = [this](QMenu* menu, const char* name, const QString& caption, void (TfrmMain::*handler)()) {
+    auto addItem = [this](QMenu* menu, const char* name, const QString& caption,
+                          void (TfrmMain::*handler)()) {
         QAction* item = menu->addAction(caption);
         item->setObjectName(QLatin1StringView(name));
         connect(item, &QAction::triggered, this, Guarded(this, handler));
@@ -150,7 +147,9 @@ void TfrmMain::OpenDialog1CanClose(const QString& path) {
 
 void TfrmMain::N3Click() { SaveDialog1->Execute(); }
 
-void TfrmMain::SaveDialog1CanClose(const QString& path) { TargetFile = QFile::encodeName(path).toStdString(); }
+void TfrmMain::SaveDialog1CanClose(const QString& path) {
+    TargetFile = QFile::encodeName(path).toStdString();
+}
 
 void TfrmMain::N5Click() { close(); }
 

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QSpacerItem>
 #include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -22,7 +23,8 @@ enum class BoxKind { Message, Error };
 void ShowBox(BoxKind kind, const QString& text) {
     QWidget* owner = QApplication::activeModalWidget();
     if (!owner) owner = QApplication::activeWindow();
-    QDialog box(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    QDialog box(owner,
+                Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     box.setObjectName(kind == BoxKind::Error ? QStringLiteral("errorBox") : QStringLiteral("messageBox"));
     box.setWindowTitle(ApplicationTitle());
     box.setWindowModality(Qt::ApplicationModal);
@@ -36,7 +38,8 @@ void ShowBox(BoxKind kind, const QString& text) {
         auto* icon = new QLabel(&box);
         icon->setObjectName(QStringLiteral("icon"));
         const int extent = box.style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, &box);
-        icon->setPixmap(box.style()->standardIcon(QStyle::SP_MessageBoxCritical, nullptr, &box).pixmap(extent));
+        icon->setPixmap(
+            box.style()->standardIcon(QStyle::SP_MessageBoxCritical, nullptr, &box).pixmap(extent));
         icon->setAlignment(Qt::AlignTop);
         row->addWidget(icon);
     }
@@ -63,6 +66,9 @@ void ShowBox(BoxKind kind, const QString& text) {
     column->setSpacing(14);
     column->addLayout(row);
     column->addWidget(ok, 0, Qt::AlignHCenter);
+    // Room for the caption beside the title bar's buttons.
+    column->addSpacerItem(
+        new QSpacerItem(box.fontMetrics().horizontalAdvance(box.windowTitle()) + 100, 0, QSizePolicy::Fixed));
 
     column->activate();
     box.move(CentredOn(screenArea, owner ? WholeSize(box, *owner) : box.size()));
@@ -81,6 +87,8 @@ QString ErrorBoxText(const QString& message) {
     return message;
 }
 
-void MessageBoxNotifier::ShowMessage(const std::string& text) { ShowMessageBox(QString::fromStdString(text)); }
+void MessageBoxNotifier::ShowMessage(const std::string& text) {
+    ShowMessageBox(QString::fromStdString(text));
+}
 
 }  // namespace quorvel::ui

@@ -2,7 +2,7 @@
 
 #include <QPlainTextEdit>
 
-#include "Fonts.h"
+#include "Controls.h"
 #include "WindowPlacement.h"
 
 namespace quorvel::ui {
@@ -12,9 +12,11 @@ namespace {
 const QStringList kInstructions = {
     QString(),
     QStringLiteral("说明："),
-    QStringLiteral("1，将需要转换的中文名字拷贝到文本文件（.txt），每个一行，例如从excel文件中拷贝一列，作为源文件；"),
+    QStringLiteral(
+        "1，将需要转换的中文名字拷贝到文本文件（.txt），每个一行，例如从excel文件中拷贝一列，作为源文件；"),
     QStringLiteral("2，姓名之间不能有空格，但是姓名前后可以有；"),
-    QStringLiteral("3，目标文件可以指定，如不指定，会自动生成一个 \" 源文件名_en.txt \" 的目标文件，在同目录下；"),
+    QStringLiteral(
+        "3，目标文件可以指定，如不指定，会自动生成一个 \" 源文件名_en.txt \" 的目标文件，在同目录下；"),
     QStringLiteral("4，若目标文件已经存在，原内容会被覆盖；"),
     QStringLiteral("5，选择英文名字格式，确定；"),
     QStringLiteral("6，目标文件生成，每个一行，顺序同中文；"),
@@ -25,7 +27,8 @@ const QStringList kInstructions = {
 }  // namespace
 
 TfrmNote::TfrmNote(const QWidget& mainWindow)
-    : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+    : QWidget(nullptr,
+              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       mainWindow_(mainWindow),
       Memo1(new QPlainTextEdit(this)) {
     setObjectName(QStringLiteral("frmNote"));

@@ -49,8 +49,8 @@ void RadioGroup::ArrangeItems() {
     const int rowHeight = freeHeight / rows;
     const int top = captionHeight + 1 + (freeHeight % rows) / 2;
     for (int index = 0; index < count; ++index)
-        items_[index]->setGeometry(index / rows * columnWidth + 8, index % rows * rowHeight + top, columnWidth,
-                                   rowHeight);
+        items_[index]->setGeometry(index / rows * columnWidth + 8, index % rows * rowHeight + top,
+                                   columnWidth, rowHeight);
 }
 
 }  // namespace quorvel::ui

@@ -40,11 +40,19 @@ std::string_view TrimBytesUpToSpace(std::string_view line) {
     return line;
 }
 
-std::string ModelName(std::string_view line, int format) {
+struct Pinyin {
+    std::string surname, given;
+};
+
+Pinyin ModelPinyin(std::string_view line) {
     const std::string_view t = TrimBytesUpToSpace(line);
-    const std::string s(LookUp(t.substr(0, 2)));
-    std::string g;
-    for (std::size_t k = 1; k < t.size() / 2; ++k) g += LookUp(t.substr(2 * k, 2));
+    Pinyin name{std::string(LookUp(t.substr(0, 2))), ""};
+    for (std::size_t k = 1; k < t.size() / 2; ++k) name.given += LookUp(t.substr(2 * k, 2));
+    return name;
+}
+
+std::string ModelName(const Pinyin& name, int format) {
+    const std::string &s = name.surname, &g = name.given;
     switch (format) {
         case 0:
             return g + " " + s;
@@ -79,9 +87,10 @@ std::string ModelName(std::string_view line, int format) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view line(reinterpret_cast<const char*>(data), size);
+    const Pinyin name = ModelPinyin(line);
     for (int format = 0; format < quorvel::kNameFormatCount; ++format) {
         const std::string got = quorvel::ConvertName(line, format);
-        const std::string want = ModelName(line, format);
+        const std::string want = ModelName(name, format);
         if (got != want) Mismatch("ConvertName", format, got, want);
         for (char c : got)
             if (!(c >= 'a' && c <= 'z') && !(c >= 'A' && c <= 'Z') && c != ' ' && c != '?')
@@ -91,9 +100,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // block of that size lets AddressSanitizer catch any write past it.
         const std::size_t room = quorvel::ConvertedNameCapacity(size);
         const auto out = std::make_unique<char[]>(room);
-        const char* end = quorvel::WriteConvertedName(line, format, out.get());
+        const char* end = quorvel::NameWriter(format).Write(line, out.get());
         const std::string written(out.get(), static_cast<std::size_t>(end - out.get()));
-        if (written != want) Mismatch("WriteConvertedName", format, written, want);
+        if (written != want) Mismatch("NameWriter::Write", format, written, want);
     }
     return 0;
 }

@@ -3,8 +3,8 @@
 // character at a time with iconv.
 //
 // Input: one control byte, one offset byte, then the file's text. The control
-// byte may put a byte-order mark and a run of short ASCII lines in front of
-// the text, so that the text meets the reader's block boundaries; with a
+// byte may put a byte-order mark and up to 256 KB of 1 KB ASCII lines in front
+// of the text, so that the text meets the reader's block boundaries; with a
 // control byte of 0 the file is exactly the text. Keep -max_len well under
 // SourceLines::kMaxLineBytes / 2: decoding at most doubles the size.
 #include <fcntl.h>
@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,22 +33,33 @@ const std::string kReplacement = "\xA3\xBF";
 // One call of iconv on all of `in`: the converted bytes, or nothing when
 // any of `in` is malformed, incomplete or has no form in `to`.
 std::optional<std::string> Iconv(const char* from, const char* to, std::string_view in) {
-    iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1)) std::abort();
-    std::string input(in), output(16 + 8 * in.size(), '\0');
+    static struct Converters : std::map<std::pair<std::string, std::string>, iconv_t> {
+        ~Converters() {
+            for (auto& [names, cd] : *this) iconv_close(cd);
+        }
+    } converters;
+    iconv_t& cd = converters[{from, to}];
+    if (cd == nullptr && (cd = iconv_open(to, from)) == reinterpret_cast<iconv_t>(-1)) std::abort();
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    std::string input(in), output(16 + 4 * in.size(), '\0');
     char* inPtr = input.data();
     char* outPtr = output.data();
     std::size_t inLeft = input.size(), outLeft = output.size();
     const bool ok = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<std::size_t>(-1) &&
                     iconv(cd, nullptr, nullptr, &outPtr, &outLeft) != static_cast<std::size_t>(-1);
-    iconv_close(cd);
     if (!ok || inLeft != 0) return std::nullopt;
     output.resize(output.size() - outLeft);
     return output;
 }
 
-// GBK for one code point given as UTF-32LE, or the replacement.
-std::string ToGbk(const std::string& utf32) { return Iconv("UTF-32LE", "GBK", utf32).value_or(kReplacement); }
+// GBK for one code point given as UTF-32LE, or the replacement. GBK's one
+// single-byte character above ASCII (0x80, the euro sign) would misalign the
+// 2-byte pairs of the rest of its line, so it counts as one GBK lacks.
+std::string ToGbk(const std::string& utf32) {
+    const std::optional<std::string> gbk = Iconv("UTF-32LE", "GBK", utf32);
+    if (!gbk || (gbk->size() == 1 && static_cast<unsigned char>((*gbk)[0]) >= 0x80)) return kReplacement;
+    return *gbk;
+}
 
 // True when `prefix` is the start of some well-formed UTF-8 character: some
 // completion with continuation bytes decodes.
@@ -86,7 +98,14 @@ std::string DecodeUtf8(std::string_view in) {
 
 std::string DecodeUtf16(std::string_view in, const char* encoding) {
     std::string out;
+    const bool bigEndian = std::string_view(encoding) == "UTF-16BE";
     while (!in.empty()) {
+        if (in.size() >= 2 && in[bigEndian ? 0 : 1] == 0 &&
+            static_cast<unsigned char>(in[bigEndian ? 1 : 0]) < 0x80) {
+            out += in[bigEndian ? 1 : 0];  // ASCII stays itself
+            in.remove_prefix(2);
+            continue;
+        }
         std::optional<std::string> codePoint;
         std::size_t length = 2;
         if (in.size() >= 2) codePoint = Iconv(encoding, "UTF-32LE", in.substr(0, 2));
@@ -128,11 +147,11 @@ std::string BuildFile(const std::uint8_t* data, std::size_t size) {
     if (size < 2) return std::string(reinterpret_cast<const char*>(data), size);
     static const std::string_view kMarks[] = {"", "\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF"};
     const int mark = data[0] & 3;
-    const int blocks = data[0] >> 2 & 3;
-    const std::size_t padding = blocks == 0 ? 0 : (std::size_t{32} << 10 << blocks) - data[1];
+    const int blocks = data[0] >> 2 & 7;  // 1 to 3: up to 64, 128 or 256 KB; else none
+    const std::size_t padding = blocks == 0 || blocks > 3 ? 0 : (std::size_t{32} << 10 << blocks) - data[1];
     std::string file(kMarks[mark]);
     for (std::size_t i = 0; file.size() < kMarks[mark].size() + padding; ++i) {
-        const char c = "Wang Ming\r\n"[i % 11];
+        const char c = i % 1024 < 1022 ? 'x' : "\r\n"[i % 2];
         if (mark == 2)
             file += {c, '\0'};
         else if (mark == 3)
@@ -163,12 +182,15 @@ std::string Quoted(const std::string& bytes) {
 
 [[noreturn]] void Mismatch(const std::optional<std::vector<std::string>>& got,
                            const std::optional<std::vector<std::string>>& want) {
-    for (const auto* side : {&got, &want}) {
-        std::fprintf(stderr, side == &got ? "got:\n" : "want:\n");
-        if (!*side)
-            std::fprintf(stderr, "  SourceError (not text)\n");
-        else
-            for (const std::string& line : **side) std::fprintf(stderr, "  %s\n", Quoted(line).c_str());
+    if (!got || !want) {
+        std::fprintf(stderr, "%s\n", got ? "expected SourceError (not text)" : "unexpected SourceError");
+    } else {
+        std::size_t i = 0;
+        while (i < got->size() && i < want->size() && (*got)[i] == (*want)[i]) ++i;
+        std::fprintf(stderr, "%zu lines, %zu expected; first difference at line %zu:\n", got->size(),
+                     want->size(), i);
+        if (i < got->size()) std::fprintf(stderr, "  got  %s\n", Quoted((*got)[i]).c_str());
+        if (i < want->size()) std::fprintf(stderr, "  want %s\n", Quoted((*want)[i]).c_str());
     }
     std::abort();
 }

@@ -4,6 +4,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextEdit>
 #include <memory>
 
 #include "AboutWindow.h"
@@ -25,7 +26,8 @@ private:
     void Trigger(const char* item) { frmMain_->findChild<QAction*>(QLatin1StringView(item))->trigger(); }
     int NoteWindowCount() const {
         int count = 0;
-        for (QWidget* window : QApplication::topLevelWidgets()) count += qobject_cast<TfrmNote*>(window) != nullptr;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            count += qobject_cast<TfrmNote*>(window) != nullptr;
         return count;
     }
 
@@ -50,7 +52,8 @@ private slots:
         const QStringList expected{
             "",
             "说明：",
-            "1，将需要转换的中文名字拷贝到文本文件（.txt），每个一行，例如从excel文件中拷贝一列，作为源文件；",
+            "1，将需要转换的中文名字拷贝到文本文件（."
+            "txt），每个一行，例如从excel文件中拷贝一列，作为源文件；",
             "2，姓名之间不能有空格，但是姓名前后可以有；",
             "3，目标文件可以指定，如不指定，会自动生成一个 \" 源文件名_en.txt \" 的目标文件，在同目录下；",
             "4，若目标文件已经存在，原内容会被覆盖；",
@@ -83,7 +86,8 @@ private slots:
         QVERIFY(!frmNote_->isModal());
         QVERIFY(!frmNote_->parentWidget());  // the main window can come in front of it
         QCOMPARE(frmNote_->pos(), CentredOn(frmMain_->frameGeometry(), frmNote_->frameGeometry().size()));
-        QTRY_COMPARE(QApplication::focusWidget(), frmNote_->findChild<QPlainTextEdit*>(QStringLiteral("Memo1")));
+        QTRY_COMPARE(QApplication::focusWidget(),
+                     frmNote_->findChild<QPlainTextEdit*>(QStringLiteral("Memo1")));
 
         // Still usable: the main window answers while it is open.
         QVERIFY(!QApplication::activeModalWidget());
@@ -116,6 +120,7 @@ private slots:
             QCOMPARE(about->parentWidget(), frmMain_.get());
             QCOMPARE(about->pos(), CentredOn(frmMain_->frameGeometry(), about->frameGeometry().size()));
             // Tab moves the focus away; a fresh window starts on "确 定" again.
+            QTRY_VERIFY(about->isActiveWindow());
             QTest::keyClick(about->windowHandle(), Qt::Key_Tab);
             QTest::keyClick(about->windowHandle(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), about->findChild<QPushButton*>(QStringLiteral("Button2")));
@@ -128,7 +133,8 @@ private slots:
         answerer.Then([&](QWidget& modal) {
             QVERIFY(first.isNull());
             QVERIFY(qobject_cast<TfrmAbout*>(&modal));
-            QCOMPARE(QApplication::focusWidget(), modal.findChild<QPushButton*>(QStringLiteral("Button1")));
+            QTRY_COMPARE(QApplication::focusWidget(),
+                         modal.findChild<QPushButton*>(QStringLiteral("Button1")));
             QTest::keyClick(modal.windowHandle(), Qt::Key_Return);
         });
         Trigger("N10");
@@ -162,14 +168,20 @@ private slots:
         QCOMPARE(about.minimumSize(), about.maximumSize());
         auto* control = about.findChild<QWidget*>(name);
         QVERIFY(control);
-        QCOMPARE(control->geometry(), geometry);
+        QCOMPARE(control->pos(), geometry.topLeft());
+        if (qobject_cast<QLabel*>(control))
+            QCOMPARE(control->size(), geometry.size().expandedTo(control->sizeHint()));
+        else
+            QCOMPARE(control->size(), geometry.size());
         if (!text.isEmpty()) QCOMPARE(control->property("text").toString(), text);
         QCOMPARE(control->font().pixelSize(), fontPixels);
         QCOMPARE(control->font().bold(), bold);
-        if (auto* memo = qobject_cast<QPlainTextEdit*>(control)) {
+        if (auto* memo = qobject_cast<QTextEdit*>(control)) {
             QVERIFY(memo->isReadOnly());
             QCOMPARE(memo->frameShape(), QFrame::NoFrame);
             QCOMPARE(memo->toPlainText().split(u'\n').size(), 2);
+            // Both lines show whole in the box.
+            QVERIFY(memo->document()->size().height() <= memo->viewport()->height());
         }
     }
 
@@ -198,7 +210,7 @@ private slots:
         TfrmAbout about(*frmMain_, *frmNote_);
         about.show();
         QVERIFY(QTest::qWaitForWindowActive(&about));
-        QCOMPARE(QApplication::focusWidget(), about.findChild<QPushButton*>(QStringLiteral("Button1")));
+        QTRY_COMPARE(QApplication::focusWidget(), about.findChild<QPushButton*>(QStringLiteral("Button1")));
         // Tab order: "确 定", the text box, "说 明".
         QStringList order;
         for (int step = 0; step < 3; ++step) {

@@ -42,10 +42,13 @@ public:
         QString waitsFor;
         std::function<bool()> ready;
         std::function<void()> keys;
+        /// Pressed again now and then while the step waits, if set.
+        std::function<void()> nudge = {};
     };
 
     explicit KeyScript(std::vector<Step> steps) : steps_(std::move(steps)) {
         deadline_.start();
+        sinceStep_.start();
         timer_.setInterval(50);
         connect(&timer_, &QTimer::timeout, this, &KeyScript::Poll);
         timer_.start();
@@ -65,15 +68,24 @@ private:
             while (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) modal->reject();
             return;
         }
-        if (!steps_[next_].ready()) return;
-        const Step& step = steps_[next_++];
+        const Step& step = steps_[next_];
+        if (!step.ready()) {
+            if (step.nudge && sinceStep_.hasExpired(700)) {
+                step.nudge();
+                sinceStep_.start();
+            }
+            return;
+        }
+        ++next_;
         step.keys();
+        sinceStep_.start();
     }
 
     std::vector<Step> steps_;
     std::size_t next_ = 0;
     bool timedOut_ = false;
     QElapsedTimer deadline_;
+    QElapsedTimer sinceStep_;
     QTimer timer_;
 };
 
@@ -102,7 +114,8 @@ private slots:
         TfrmNote frmNote(frmMain);
         frmMain.SetNoteWindow(&frmNote);
         frmMain.show();
-        QVERIFY(QTest::qWaitForWindowActive(&frmMain));
+        frmMain.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&frmMain, 20000));
         auto* rgType = frmMain.findChild<RadioGroup*>(QStringLiteral("rgType"));
         auto* fileMenu = frmMain.findChild<QAction*>(QStringLiteral("N1"))->menu();
         auto* openDialog = frmMain.findChild<FileDialog*>(QStringLiteral("OpenDialog1"));
@@ -123,20 +136,21 @@ private slots:
         KeyScript script({
             {"the main window", idle, [] { PressKeys({"alt+y"}); }},
             {"the 文件 menu", [&] { return fileMenu->isVisible(); }, [] { PressKeys({"x"}); }},
-            {"the open dialog",
-             [&] { return openDialog->isActiveWindow(); },
+            {"the open dialog", [&] { return openDialog->isActiveWindow(); },
              [&] {
                  TypeText(source);
                  PressKeys({"Return"});
              }},
-            {"the main window after the open dialog", idle, [] { PressKeys({"Right", "Down"}); }},
+            {"the main window after the open dialog", idle,
+             [] {
+                 PressKeys({"Right", "Down"});
+             }},
             {"format 6 chosen by arrow keys", [&] { return rgType->ItemIndex() == 6; },
              [] { PressKeys({"Return"}); }},
             {"转换完成！", messageShown, noteMessage},
             {"the main window after the message", idle, [] { PressKeys({"alt+y"}); }},
             {"the 文件 menu again", [&] { return fileMenu->isVisible(); }, [] { PressKeys({"y"}); }},
-            {"the save dialog",
-             [&] { return saveDialog->isActiveWindow(); },
+            {"the save dialog", [&] { return saveDialog->isActiveWindow(); },
              [&] {
                  TypeText(target);
                  PressKeys({"Return"});

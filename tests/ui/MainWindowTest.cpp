@@ -90,7 +90,7 @@ private slots:
 
     void startState() {
         QCOMPARE(frmMain_->windowTitle(), QStringLiteral("Quorvel V1.0.2"));
-        QCOMPARE(frmMain_->frameGeometry().size(), QSize(359, 320));
+        QTRY_COMPARE(frmMain_->frameGeometry().size(), QSize(359, 320));
         QVERIFY(SourceFile.empty());
         QVERIFY(TargetFile.empty());
         QCOMPARE(rgType()->title(), QStringLiteral("姓名格式"));
@@ -100,7 +100,7 @@ private slots:
         QCOMPARE(rgType()->ItemIndex(), 0);
         QCOMPARE(btnOk()->text(), QStringLiteral("确定"));
         QVERIFY(btnOk()->isDefault());
-        QVERIFY(!frmMain_->windowIcon().isNull());
+        QCOMPARE(frmMain_->windowIcon().availableSizes(), QList<QSize>{QSize(32, 32)});
 
         // The chosen item has the focus; Tab goes to "确定" and back.
         QTRY_COMPARE(QApplication::focusWidget(), rgType()->Item(0));
@@ -142,7 +142,14 @@ private slots:
         QFETCH(bool, bold);
         auto* control = frmMain_->findChild<QWidget*>(name);
         QVERIFY(control);
-        QCOMPARE(control->geometry(), geometry);
+        QCOMPARE(control->pos(), geometry.topLeft());
+        // Labels grow where the font needs more room than the layout gives.
+        if (qobject_cast<QLabel*>(control)) {
+            QVERIFY(control->width() >= geometry.width() && control->height() >= geometry.height());
+            QCOMPARE(control->size(), geometry.size().expandedTo(control->sizeHint()));
+        } else {
+            QCOMPARE(control->size(), geometry.size());
+        }
         QCOMPARE(control->property(qobject_cast<QGroupBox*>(control) ? "title" : "text").toString(), text);
         QCOMPARE(control->font().pixelSize(), fontPixels);
         QCOMPARE(control->font().bold(), bold);
@@ -303,8 +310,8 @@ private slots:
     void accessKeys_data() {
         QTest::addColumn<QLocale>("locale");
         QTest::addColumn<QStringList>("captions");
-        const QStringList withKeys{"文件(&Y)", "打开(&X)", "保存(&Y)", "", "退出(&Z)",
-                                   "帮助(&Z)", "说明(&Y)", "", "关于(&Z)"};
+        const QStringList withKeys{"文件(&Y)", "打开(&X)", "保存(&Y)", "",        "退出(&Z)",
+                                   "帮助(&Z)", "说明(&Y)", "",         "关于(&Z)"};
         const QStringList plain{"文件", "打开", "保存", "", "退出", "帮助", "说明", "", "关于"};
         QTest::newRow("Chinese") << QLocale(QLocale::Chinese, QLocale::China) << withKeys;
         QTest::newRow("Chinese, Taiwan") << QLocale(QLocale::Chinese, QLocale::Taiwan) << withKeys;
@@ -352,9 +359,12 @@ private slots:
         QTest::newRow("keypad Enter in the format list")
             << "item0" << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << true;
         QTest::newRow("Return on the button") << "btnOk" << int(Qt::Key_Return) << 0 << true;
-        QTest::newRow("Shift+Return in the list") << "item0" << int(Qt::Key_Return) << int(Qt::ShiftModifier) << false;
-        QTest::newRow("Ctrl+Return on the button") << "btnOk" << int(Qt::Key_Return) << int(Qt::ControlModifier) << false;
-        QTest::newRow("Shift+Return on the button") << "btnOk" << int(Qt::Key_Return) << int(Qt::ShiftModifier) << false;
+        QTest::newRow("Shift+Return in the list")
+            << "item0" << int(Qt::Key_Return) << int(Qt::ShiftModifier) << false;
+        QTest::newRow("Ctrl+Return on the button")
+            << "btnOk" << int(Qt::Key_Return) << int(Qt::ControlModifier) << false;
+        QTest::newRow("Shift+Return on the button")
+            << "btnOk" << int(Qt::Key_Return) << int(Qt::ShiftModifier) << false;
         QTest::newRow("Alt+keypad Enter on the button")
             << "btnOk" << int(Qt::Key_Enter) << int(Qt::AltModifier | Qt::KeypadModifier) << false;
     }
@@ -374,14 +384,16 @@ private slots:
         if (pressesOk) answerer.Then(PressOk()).Then(Cancel());
         QTest::keyClick(frmMain_->windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QTest::qWait(50);
-        QCOMPARE(answerer.SeenNames(), pressesOk ? (QStringList{"messageBox", "OpenDialog1"}) : QStringList());
+        QCOMPARE(answerer.SeenNames(),
+                 pressesOk ? (QStringList{"messageBox", "OpenDialog1"}) : QStringList());
     }
 
     void fileDialogFilters_data() {
         QTest::addColumn<QString>("dialog");
         QTest::addColumn<QStringList>("shown");
         QTest::addColumn<QFileDialog::AcceptMode>("mode");
-        QTest::newRow("open") << "OpenDialog1" << QStringList{"???? (*.txt)", "\?\?(*.*)"} << QFileDialog::AcceptOpen;
+        QTest::newRow("open") << "OpenDialog1" << QStringList{"???? (*.txt)", "\?\?(*.*)"}
+                              << QFileDialog::AcceptOpen;
         QTest::newRow("save") << "SaveDialog1" << QStringList{"\?\?\?\?(*.txt)", "\?\?(*.*)"}
                               << QFileDialog::AcceptSave;
     }
@@ -418,7 +430,7 @@ private slots:
         // lists names without a dot too.
         answerer.Then([&](QWidget& modal) {
             auto& open = static_cast<QFileDialog&>(modal);
-            QCOMPARE(open.selectedNameFilter(), open.nameFilters()[0]);
+            QCOMPARE(open.selectedNameFilter(), shown[0]);
             open.setDirectory(pickFrom);
             QTRY_COMPARE(listed(open), QStringList{"names.txt"});
             open.selectNameFilter(open.nameFilters()[1]);
@@ -429,14 +441,14 @@ private slots:
         // filter chosen before cancelling does not.
         answerer.Then([&](QWidget& modal) {
             auto& open = static_cast<QFileDialog&>(modal);
-            QCOMPARE(open.selectedNameFilter(), open.nameFilters()[1]);
+            QCOMPARE(open.selectedNameFilter(), shown[1]);
             QCOMPARE(FileNameText(open), QStringLiteral("README"));
             open.selectNameFilter(open.nameFilters()[0]);
             Cancel()(open);
         });
         answerer.Then([&](QWidget& modal) {
             auto& open = static_cast<QFileDialog&>(modal);
-            QCOMPARE(open.selectedNameFilter(), open.nameFilters()[1]);
+            QCOMPARE(open.selectedNameFilter(), shown[1]);
             Cancel()(open);
         });
         const char* item = dialog == u"OpenDialog1" ? "N2" : "N3";

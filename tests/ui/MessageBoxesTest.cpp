@@ -32,10 +32,13 @@ private slots:
         answerer.Then([&](QWidget& box) {
             QCOMPARE(box.windowModality(), Qt::ApplicationModal);
             QVERIFY(!box.findChild<QLabel*>(QStringLiteral("icon")));
-            QCOMPARE(box.findChild<QLabel*>(QStringLiteral("text"))->font(), QApplication::font("QMessageBox"));
+            QCOMPARE(box.findChild<QLabel*>(QStringLiteral("text"))->font(),
+                     QApplication::font("QMessageBox"));
             const QRect screen = box.screen()->availableGeometry();
-            QVERIFY(qAbs(box.geometry().center().x() - screen.center().x()) <= 1);
-            QVERIFY(qAbs(box.geometry().center().y() - screen.center().y()) <= 1);
+            // Within a frame's width: with no window open there is no frame to
+            // go by before the box is shown.
+            QVERIFY(qAbs(box.frameGeometry().center().x() - screen.center().x()) <= 4);
+            QVERIFY(qAbs(box.frameGeometry().center().y() - screen.center().y()) <= 4);
             auto* ok = box.findChild<QPushButton*>(QStringLiteral("ok"));
             QCOMPARE(ok->text(), QStringLiteral("OK"));
             QVERIFY(ok->isDefault());

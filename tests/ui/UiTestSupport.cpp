@@ -10,15 +10,29 @@
 
 namespace quorvel::ui::test {
 
-ModalAnswerer::ModalAnswerer() {
+ModalAnswerer* ModalAnswerer::answering_ = nullptr;
+
+ModalAnswerer::ModalAnswerer() : previous_(answering_) {
+    answering_ = this;
     timer_.setInterval(10);
     connect(&timer_, &QTimer::timeout, this, &ModalAnswerer::Poll);
     timer_.start();
 }
 
+ModalAnswerer::~ModalAnswerer() { answering_ = previous_; }
+
 ModalAnswerer& ModalAnswerer::Then(Answer answer) {
     answers_.push_back(std::move(answer));
     return *this;
+}
+
+bool ModalAnswerer::eventFilter(QObject* watched, QEvent* event) {
+    // The same dialog object may come up again later: a new showing.
+    if (watched == current_ && event->type() == QEvent::Hide) {
+        current_->removeEventFilter(this);
+        current_ = nullptr;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 QStringList ModalAnswerer::SeenNames() const {
@@ -28,10 +42,11 @@ QStringList ModalAnswerer::SeenNames() const {
 }
 
 void ModalAnswerer::Poll() {
+    if (answering_ != this) return;
     QWidget* modal = QApplication::activeModalWidget();
-    if (current_ && (!current_->isVisible() || current_ != modal)) current_ = nullptr;
     if (!modal || modal == current_ || !modal->isVisible()) return;
     current_ = modal;
+    modal->installEventFilter(this);
 
     SeenModal seen{modal->objectName(), modal->windowTitle(), {}};
     if (auto* text = modal->findChild<QLabel*>(QStringLiteral("text"))) seen.text = text->text();
@@ -45,6 +60,12 @@ void ModalAnswerer::Poll() {
     const Answer answer = std::move(answers_.front());
     answers_.pop_front();
     answer(*modal);
+    // An answer that failed half-way may leave its window open; closing it
+    // lets the test go on to report the failure.
+    if (modal->isVisible() && QApplication::activeModalWidget() == modal) {
+        seen_.back().name += QStringLiteral(" (left open)");
+        if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+    }
 }
 
 ModalAnswerer::Answer PressOk() {
@@ -66,7 +87,12 @@ ModalAnswerer::Answer TypeFileName(const QString& path) {
         QVERIFY(name);
         name->selectAll();
         QTest::keyClicks(name, path);
-        QTest::keyClick(name, Qt::Key_Return);
+        // Enter while the completion list is up may only close the list; a
+        // user then presses Enter again.
+        for (int press = 0; press < 3 && modal.isVisible(); ++press) {
+            QTest::keyClick(name, Qt::Key_Return);
+            if (modal.isVisible()) QTest::qWait(100);
+        }
     };
 }
 

@@ -24,13 +24,15 @@ struct SeenModal {
 
 /// Answers modal windows while a handler waits in their event loop: each
 /// modal window that comes up is recorded and given the next queued answer.
-/// A window with no answer left is recorded and closed, so that a test never
-/// waits for a click that will not come.
+/// A window with no answer left, or left open by its answer, is recorded and
+/// closed, so that a test never waits for a click that will not come. Of
+/// several answerers alive, the one made last answers.
 class ModalAnswerer : public QObject {
 public:
     using Answer = std::function<void(QWidget& modal)>;
 
     ModalAnswerer();
+    ~ModalAnswerer() override;
 
     /// Queues the answer for the next modal window.
     ModalAnswerer& Then(Answer answer);
@@ -40,6 +42,9 @@ public:
     QStringList SeenNames() const;
     bool AllAnswered() const { return answers_.empty(); }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void Poll();
 
@@ -47,6 +52,8 @@ private:
     std::deque<Answer> answers_;
     std::vector<SeenModal> seen_;
     QPointer<QWidget> current_;
+    ModalAnswerer* previous_;
+    static ModalAnswerer* answering_;
 };
 
 /// Answers: press "OK" in a message or error box; cancel any dialog; type a

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QFont>
+#include <QRect>
+
+class QLabel;
+class QWidget;
+
+namespace quorvel::ui {
+
+/// The platform's sans-serif at `pixelHeight` pixels: the windows' font in
+/// place of "MS Sans Serif", which Linux desktops do not have.
+QFont SansSerif(int pixelHeight, bool bold = false);
+
+/// A label at `geometry` in `parent`, text at its top left. Like the labels
+/// the layout was drawn with, it grows to its text where the font needs more
+/// room than `geometry` gives, so that no text is cut off.
+QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text, const QRect& geometry,
+                  const QFont& font);
+
+}  // namespace quorvel::ui
