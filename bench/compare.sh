@@ -16,6 +16,7 @@ build=${1:-${QUORVEL_BUILD_DIR:-./build}}
 runs=${QUORVEL_BENCH_RUNS:-7}
 make_names=$build/bench/quorvel-bench-make-names
 convert=$build/bench/quorvel-bench-convert
+convert_shared=$build/bench/quorvel-bench-convert-shared
 benchmarks=$build/bench/quorvel-bench-conversion
 format=6
 
@@ -24,7 +25,7 @@ die() {
     exit 2
 }
 [[ $runs =~ ^[1-9][0-9]*$ ]] || die "QUORVEL_BENCH_RUNS must be a positive number"
-for tool in "$make_names" "$convert"; do
+for tool in "$make_names" "$convert" "$convert_shared"; do
     [[ -x $tool ]] || die "$tool is missing: build $build first"
 done
 [[ -x /usr/bin/time ]] || die "/usr/bin/time is missing: install GNU time (Debian package time)"
@@ -97,14 +98,14 @@ for source in "$work"/*.txt; do
 done
 
 declare -A run_ms iconv_ms ratio names_per_s run_rss iconv_rss
-# measure CASE NAMES SOURCE GBK_SOURCE: alternates the batch run on SOURCE
+# measure CASE NAMES SOURCE GBK_SOURCE [DRIVER]: alternates the batch run on SOURCE
 # with iconv on GBK_SOURCE (the same names in GBK) after untimed rounds that
 # take each one's peak memory, and checks that every name was converted.
 # Leaves the run's output in $work/target.txt.
 measure() {
-    local case=$1 names=$2 source=$3 gbk=$4
+    local case=$1 names=$2 source=$3 gbk=$4 driver=${5:-$convert}
     local target=$work/target.txt iconv_out=$work/iconv-out.txt
-    local -a convert_run=("$convert" "$source" "$target" "$format") iconv_run=(iconv -f GBK -t UTF-8 "$gbk")
+    local -a convert_run=("$driver" "$source" "$target" "$format") iconv_run=(iconv -f GBK -t UTF-8 "$gbk")
 
     peak /dev/null "${convert_run[@]}"
     run_rss[$case]=$rss
@@ -138,13 +139,15 @@ mv "$work/target.txt" "$work/gbk-1m-target.txt"
 measure "UTF-8 1M" 1000000 "$work/utf8-1m.txt" "$work/gbk-1m.txt"
 cmp -s "$work/target.txt" "$work/gbk-1m-target.txt" || die "the UTF-8 source gave other names than the GBK one"
 measure "GBK 10M" 10000000 "$work/gbk-10m.txt" "$work/gbk-10m.txt"
+# The same run with the C++ runtime loaded dynamically, as a program would.
+measure "GBK 1M *" 1000000 "$work/gbk-1m.txt" "$work/gbk-1m.txt" "$convert_shared"
 
 echo
 echo "Batch run: quorvel-bench-convert SOURCE TARGET $format; yardstick: iconv -f GBK -t UTF-8 on the"
 echo "same names in GBK, its output written beside the target. Times are medians of $runs runs,"
 echo "the ratio is the median of the run/iconv ratios of the alternating pairs."
 printf '%-9s %9s %9s %7s %-15s %9s %13s %13s\n' case "run ms" "iconv ms" ratio target "names/s" "run peak KiB" "iconv peak KiB"
-for case in "GBK 1M" "UTF-8 1M" "GBK 10M"; do
+for case in "GBK 1M" "UTF-8 1M" "GBK 10M" "GBK 1M *"; do
     target=-
     case $case in
     "GBK 1M") judge "$case time" "${ratio[$case]}" "<=" 0.5; target="<= 0.5: $verdict" ;;
@@ -155,6 +158,7 @@ for case in "GBK 1M" "UTF-8 1M" "GBK 10M"; do
 done
 
 growth=$((run_rss["GBK 10M"] - run_rss["GBK 1M"]))
+echo "* the driver with the C++ runtime as a shared library; the rows above link it in."
 echo
 judge "memory growth" "$growth" "<=" 1024
 echo "Memory: peak of 10M names minus 1M names: $growth KiB (target <= 1024 KiB: $verdict)"
