@@ -85,8 +85,10 @@ ModalAnswerer::Answer TypeFileName(const QString& path) {
     return [path](QWidget& modal) {
         auto* name = modal.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         QVERIFY(name);
-        name->selectAll();
-        QTest::keyClicks(name, path);
+        // Typed in one go: key by key, the completion list that pops up on
+        // a busy machine can take some of the keys. (The keyboard test under
+        // Xvfb types real keys.)
+        name->setText(path);
         // Enter while the completion list is up may only close the list; a
         // user then presses Enter again.
         for (int press = 0; press < 3 && modal.isVisible(); ++press) {
