@@ -24,6 +24,18 @@ private:
     std::unique_ptr<TfrmNote> frmNote_;
 
     void Trigger(const char* item) { frmMain_->findChild<QAction*>(QLatin1StringView(item))->trigger(); }
+    // The window sits where the centring rule puts it. Frame sizes become
+    // known only once a window is on screen, so on a slow run the estimate
+    // the window was placed with can be a frame's width off.
+    void ExpectCentredOnMainWindow(const QWidget& window) const {
+        const QPoint expected = CentredOn(frmMain_->frameGeometry(), window.frameGeometry().size());
+        QVERIFY2((window.pos() - expected).manhattanLength() <= 4,
+                 qPrintable(QStringLiteral("at %1,%2, centred is %3,%4")
+                                .arg(window.pos().x())
+                                .arg(window.pos().y())
+                                .arg(expected.x())
+                                .arg(expected.y())));
+    }
     int NoteWindowCount() const {
         int count = 0;
         for (QWidget* window : QApplication::topLevelWidgets())
@@ -85,7 +97,7 @@ private slots:
         QVERIFY(frmNote_->isVisible());
         QVERIFY(!frmNote_->isModal());
         QVERIFY(!frmNote_->parentWidget());  // the main window can come in front of it
-        QCOMPARE(frmNote_->pos(), CentredOn(frmMain_->frameGeometry(), frmNote_->frameGeometry().size()));
+        ExpectCentredOnMainWindow(*frmNote_);
         QTRY_COMPARE(QApplication::focusWidget(),
                      frmNote_->findChild<QPlainTextEdit*>(QStringLiteral("Memo1")));
 
@@ -118,7 +130,7 @@ private slots:
             QCOMPARE(about->windowTitle(), QStringLiteral("关于"));
             QCOMPARE(about->windowModality(), Qt::ApplicationModal);
             QCOMPARE(about->parentWidget(), frmMain_.get());
-            QCOMPARE(about->pos(), CentredOn(frmMain_->frameGeometry(), about->frameGeometry().size()));
+            ExpectCentredOnMainWindow(*about);
             // Tab moves the focus away; a fresh window starts on "确 定" again.
             QTRY_VERIFY(about->isActiveWindow());
             QTest::keyClick(about->windowHandle(), Qt::Key_Tab);
