@@ -17,13 +17,12 @@ namespace quorvel {
 namespace {
 
 using test::Gbk;
+using test::kOldTarget;
 using test::ReadFile;
 using test::RecordingNotifier;
 using test::RunInChild;
 using test::TempFolder;
 using test::WriteFile;
-
-const std::string kOldTarget = "names that must survive\r\n";
 
 // Converts `source` bytes into a fresh target and returns the target's bytes.
 std::string Convert(const std::string& source, NameFormat format = 6) {

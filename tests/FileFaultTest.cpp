@@ -30,13 +30,12 @@ namespace quorvel {
 namespace {
 
 using test::Gbk;
+using test::kOldTarget;
 using test::ReadFile;
 using test::RecordingNotifier;
 using test::RunInChild;
 using test::TempFolder;
 using test::WriteFile;
-
-const std::string kOldTarget = "names that must survive\r\n";
 
 // What a run did: the error it stopped on, if any, and what the user was told.
 struct Outcome {
@@ -355,7 +354,7 @@ TEST_F(AnotherUsersFiles, SourceTheUserMayNotReadIsReportedAndTouchesNothing) {
 // disk has room for the names but not for their longer romanisation.
 // Disabled while it fails: the in-place rewrite truncates the target before
 // it knows the output will fit, and the names are lost.
-TEST_F(AnotherUsersFiles, DISABLED_SourceThatIsItsOwnTargetKeepsItsNamesWhenTheDiskFillsInPlace) {
+TEST_F(AnotherUsersFiles, SourceThatIsItsOwnTargetKeepsItsNamesWhenTheDiskFillsInPlace) {
     Mounts mounts;
     const std::string disk = folder_ / "disk";
     REQUIRE_MOUNT(mounts.Tmpfs(disk, 256 * 1024, ",mode=0755"));

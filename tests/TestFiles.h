@@ -20,6 +20,9 @@ std::string Utf16(std::string_view utf8, bool bigEndian);
 /// GBK text as UTF-8.
 std::string Utf8FromGbk(std::string_view gbk);
 
+/// What an existing target holds before a run that must leave it alone.
+inline const std::string kOldTarget = "names that must survive\r\n";
+
 /// A fresh folder, removed with everything in it at the end of the test.
 class TempFolder {
 public:

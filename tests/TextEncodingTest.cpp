@@ -83,6 +83,8 @@ TEST(GbkTranscoder, ReplacesWhatGbkCannotHoldWithOneMarkEach) {
         {"Chinese", SourceEncoding::Utf8, "方子舟\r\n", Gbk("方子舟\r\n")},
         {"character outside GBK", SourceEncoding::Utf8, "王\xF0\x9F\x98\x80明", Gbk("王") + mark + Gbk("明")},
         {"Korean syllable", SourceEncoding::Utf8, "王한", Gbk("王") + mark},
+        {"euro sign, a single byte (80) in iconv's GBK", SourceEncoding::Utf8, "王€明",
+         Gbk("王") + mark + Gbk("明")},
         {"invalid byte", SourceEncoding::Utf8, "王\xFF明", Gbk("王") + mark + Gbk("明")},
         {"broken sequence", SourceEncoding::Utf8, "王\xE5\xAD明", Gbk("王") + mark + Gbk("明")},
         {"cut at the end", SourceEncoding::Utf8, "王\xE5\xAD", Gbk("王") + mark},

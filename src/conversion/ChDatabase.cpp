@@ -23,7 +23,7 @@ constexpr PaddedPinyin Pad(std::string_view pinyin) {
 // time, and only the pages that lookups touch are ever loaded.
 constexpr std::array<PaddedPinyin, 65536> BuildIndex() {
     std::array<PaddedPinyin, 65536> index{};
-    for (PaddedPinyin& entry : index) entry = Pad(kUnknownPinyin);
+    index.fill(Pad(kUnknownPinyin));
     for (const ChRow& row : kRows) index[PairKey(row.key[0], row.key[1])] = Pad(row.pinyin);
     return index;
 }

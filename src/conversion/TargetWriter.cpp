@@ -124,7 +124,13 @@ void TargetWriter::CommitByRename() {
 }
 
 void TargetWriter::CommitInPlace() {
-    if (::ftruncate(inPlaceFd_, 0) != 0) Fail("写入目标文件失败", errno);
+    struct stat output;
+    if (::fstat(fd_, &output) != 0) Fail("读取临时文件失败", errno);
+    // Claim the space first, so that a full disk stops the run before the
+    // target's old content is touched; then overwrite, and cut off what is left.
+    if (::fallocate(inPlaceFd_, FALLOC_FL_KEEP_SIZE, 0, output.st_size) != 0 && errno != EOPNOTSUPP &&
+        errno != ENOSYS)
+        Fail("写入目标文件失败", errno);
     char block[64 * 1024];
     for (off_t offset = 0;;) {
         const ssize_t n = ::pread(fd_, block, sizeof block, offset);
@@ -137,6 +143,7 @@ void TargetWriter::CommitInPlace() {
         if (const int error = WriteAll(inPlaceFd_, block, static_cast<std::size_t>(n)))
             Fail("写入目标文件失败", error);
     }
+    if (::ftruncate(inPlaceFd_, output.st_size) != 0) Fail("写入目标文件失败", errno);
     if (::fsync(inPlaceFd_) != 0) Fail("写入目标文件失败", errno);
     const int closeError = CloseRetaining(inPlaceFd_);
     inPlaceFd_ = -1;

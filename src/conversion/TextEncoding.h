@@ -18,8 +18,10 @@ struct ByteOrderMark {
 ByteOrderMark DetectByteOrderMark(std::string_view head);
 
 /// Converts UTF-8 or UTF-16 text to GBK, block by block, with iconv's GBK
-/// mapping. A character that GBK cannot hold, or a malformed sequence,
-/// becomes the GBK code A3 BF ("？"), which is not a table character.
+/// mapping of 2-byte codes. A character that GBK cannot hold as 2 bytes (the
+/// euro sign, a single byte 80 in iconv's GBK, included), or a malformed
+/// sequence, becomes the GBK code A3 BF ("？"), which is not a table
+/// character: one "???" in its place, and the pairs after it stay aligned.
 class GbkTranscoder {
 public:
     /// `from` must not be Gbk. A `strict` transcoder stops at the first
