@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include "SourceLines.h"
 #include "SourceReader.h"
 #include "TargetWriter.h"
