@@ -7,7 +7,7 @@ build="$root/build"
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 
-if ! { cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release &&
+if ! { cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUORVEL_UI=ON -DQUORVEL_BENCH=ON &&
        cmake --build "$build" --parallel "$(nproc)"; } >"$log" 2>&1; then
   cat "$log"
   echo "Build failed." >&2
