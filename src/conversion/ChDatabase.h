@@ -52,8 +52,14 @@ inline std::uint16_t PairKey(const void* pair) {
     return key;
 }
 
-/// The pinyin of every 2-byte code, by PairKey; codes outside the table hold
-/// "???". Used by the name converter's inner loop.
-const std::array<PaddedPinyin, 65536>& ChPinyinIndex();
+/// The lookup index of the name converter's inner loop, small enough to stay
+/// in the processor's fastest cache: `syllableOf[PairKey(pair)]` is the
+/// position of the pair's pinyin in `syllables`, whose entry 0 is "???" for
+/// every code outside the table.
+struct ChIndex {
+    const std::uint16_t* syllableOf;  // 65536 entries
+    const PaddedPinyin* syllables;
+};
+ChIndex ChPinyinIndex();
 
 }  // namespace quorvel

@@ -47,7 +47,7 @@ constexpr std::uint16_t kUnknownKey = 0;
 
 }  // namespace
 
-NameWriter::NameWriter(NameFormat format) : index_(ChPinyinIndex().data()) {
+NameWriter::NameWriter(NameFormat format) : index_(ChPinyinIndex()) {
     if (format < 0 || format >= kNameFormatCount)
         throw std::out_of_range("name format " + std::to_string(format) + " is not 0 to 9");
     // Formats 0-4 put the given name first, 5-9 the surname; the five
@@ -70,7 +70,8 @@ NameWriter::NameWriter(NameFormat format) : index_(ChPinyinIndex().data()) {
 }
 
 char* NameWriter::WriteSurname(std::string_view name, char* out) const {
-    const PaddedPinyin& surname = index_[name.size() >= 2 ? PairKey(name.data()) : kUnknownKey];
+    const PaddedPinyin& surname =
+        index_.syllables[index_.syllableOf[name.size() >= 2 ? PairKey(name.data()) : kUnknownKey]];
     std::memcpy(out, &surname, 8);  // bytes past the syllable get overwritten
     if (surnameCase_ == LetterCase::Upper)
         UpperCase8(out);
@@ -83,7 +84,7 @@ char* NameWriter::WriteGivenName(std::string_view name, char* out) const {
     char* const start = out;
     const char* const end = name.data() + (name.size() & ~std::size_t{1});
     for (const char* pair = name.data() + 2; pair < end; pair += 2) {
-        const PaddedPinyin& pinyin = index_[PairKey(pair)];
+        const PaddedPinyin& pinyin = index_.syllables[index_.syllableOf[PairKey(pair)]];
         std::memcpy(out, &pinyin, 8);
         out += pinyin.length;
     }

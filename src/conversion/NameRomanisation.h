@@ -48,7 +48,7 @@ private:
     char* WriteSurname(std::string_view name, char* out) const;
     char* WriteGivenName(std::string_view name, char* out) const;
 
-    const PaddedPinyin* index_;
+    ChIndex index_;
     bool givenNameFirst_;
     bool space_;
     LetterCase surnameCase_;
