@@ -14,21 +14,14 @@ if [ "${1:-}" != "--on-display" ]; then
         command -v "$tool" >/dev/null 2>&1 || { echo "screenshots: $tool is missing" >&2; exit 1; }
     done
     [ -x "$build/src/app/quorvel" ] || { echo "screenshots: no $build/src/app/quorvel; build first" >&2; exit 1; }
-    exec xvfb-run -a -s "-screen 0 1024x768x24" sh "$0" --on-display "$build"
+    exec "$root/tests/ui/RunUnderXvfb.sh" sh "$0" --on-display "$build"
 fi
 
 build=$2
 out=$root/docs/screenshots
 work=$(mktemp -d)
-trap 'kill $program $manager 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'kill $program 2>/dev/null || true; rm -rf "$work"' EXIT
 mkdir -p "$out"
-
-openbox >/dev/null 2>&1 &
-manager=$!
-for attempt in $(seq 50); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-    sleep 0.1
-done
 
 # 方子舟 and 李小明 in GBK.
 printf '\267\275\327\323\326\333\r\n\300\356\320\241\303\367\r\n' >"$work/names.txt"

@@ -23,9 +23,10 @@ SourceReader::SourceReader(const std::string& path) : path_(path), raw_(kRawBloc
     rawAtEnd_ = rawEnd_ == 0;
     const ByteOrderMark mark = DetectByteOrderMark({raw_.data(), rawEnd_});
     rawStart_ = mark.length;
-    encoding_ = mark.length > 0 ? mark.encoding : SourceEncoding::Utf8;
-    tentative_ = mark.length == 0;
-    transcoder_.emplace(encoding_, tentative_);
+    if (mark.length > 0)
+        transcoder_.emplace(mark.encoding);
+    else
+        transcoder_.emplace(SourceEncoding::Utf8, true);
 }
 
 SourceReader::~SourceReader() { ::close(fd_); }
@@ -35,8 +36,6 @@ void SourceReader::FailRead(int errorNumber) const {
 }
 
 void SourceReader::RestartAsGbk() {
-    encoding_ = SourceEncoding::Gbk;
-    tentative_ = false;
     transcoder_.reset();
     offset_ = 0;
     rawStart_ = rawEnd_ = 0;

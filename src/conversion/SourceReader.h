@@ -32,8 +32,6 @@ public:
     SourceReader(const SourceReader&) = delete;
     SourceReader& operator=(const SourceReader&) = delete;
 
-    /// The encoding the text is being read in.
-    SourceEncoding Encoding() const { return encoding_; }
     const std::string& Path() const { return path_; }
 
     /// Reads the next GBK bytes into `out` (room for `capacity` bytes, at least
@@ -53,8 +51,8 @@ private:
     std::string path_;
     int fd_ = -1;
     off_t offset_ = 0;
-    SourceEncoding encoding_ = SourceEncoding::Gbk;
-    bool tentative_ = false;  // UTF-8 without a mark: may yet prove to be GBK
+    // Empty while reading GBK; strict for UTF-8 without a mark, which may yet
+    // prove to be GBK.
     std::optional<GbkTranscoder> transcoder_;
     ByteBuffer raw_;  // undecoded bytes read ahead, for transcoding
     std::size_t rawStart_ = 0, rawEnd_ = 0;
