@@ -1,11 +1,14 @@
 #include <benchmark/benchmark.h>
+#include <iconv.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "ChDatabase.h"
 #include "NameRomanisation.h"
 #include "NameSampler.h"
+#include "StandardNames.h"
 
 namespace quorvel::bench {
 namespace {
@@ -64,6 +67,48 @@ void BM_NameWriter(benchmark::State& state, NameFormat format, NameShape shape) 
 BENCHMARK_CAPTURE(BM_NameWriter, fang_zizhou_mixed, 6, kMixedNames);
 BENCHMARK_CAPTURE(BM_NameWriter, fang_zizhou_short, 6, kShortNames);
 BENCHMARK_CAPTURE(BM_NameWriter, fang_zizhou_long, 6, kLongNames);
+
+// The standard mode reads UTF-8: the same names, converted once.
+std::vector<std::string> SampleUtf8Names(NameShape shape) {
+    const iconv_t toUtf8 = iconv_open("UTF-8", "GBK");
+    if (toUtf8 == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv has no GBK");
+    std::vector<std::string> names;
+    for (std::string& gbk : SampleNames(shape)) {
+        std::string utf8(gbk.size() * 2, '\0');
+        char* in = gbk.data();
+        char* out = utf8.data();
+        std::size_t inLeft = gbk.size(), outLeft = utf8.size();
+        if (iconv(toUtf8, &in, &inLeft, &out, &outLeft) == static_cast<std::size_t>(-1))
+            throw std::runtime_error("a sampled name is not GBK");
+        utf8.resize(utf8.size() - outLeft);
+        names.push_back(utf8);
+    }
+    iconv_close(toUtf8);
+    return names;
+}
+
+void BM_ConvertStandardName(benchmark::State& state, NameFormat format, NameShape shape) {
+    const std::vector<std::string> names = SampleUtf8Names(shape);
+    for (auto _ : state)
+        for (const std::string& name : names) benchmark::DoNotOptimize(ConvertStandardName(name, format));
+    state.SetItemsProcessed(state.iterations() * kSampleSize);
+}
+BENCHMARK_CAPTURE(BM_ConvertStandardName, fang_zizhou_mixed, 6, kMixedNames);
+BENCHMARK_CAPTURE(BM_ConvertStandardName, FANG_Zizhou_mixed, 8, kMixedNames);
+BENCHMARK_CAPTURE(BM_ConvertStandardName, zizhou_fang_mixed, 0, kMixedNames);
+
+// The standard mode's batch inner loop: one writer for many names.
+void BM_StandardNameWriter(benchmark::State& state, NameFormat format, NameShape shape) {
+    const std::vector<std::string> names = SampleUtf8Names(shape);
+    const StandardNameWriter writer(format);
+    std::vector<char> out(ConvertedNameCapacity(3 * shape.maxCharacters));
+    for (auto _ : state)
+        for (const std::string& name : names) benchmark::DoNotOptimize(writer.Write(name, out.data()));
+    state.SetItemsProcessed(state.iterations() * kSampleSize);
+}
+BENCHMARK_CAPTURE(BM_StandardNameWriter, fang_zizhou_mixed, 6, kMixedNames);
+BENCHMARK_CAPTURE(BM_StandardNameWriter, fang_zizhou_short, 6, kShortNames);
+BENCHMARK_CAPTURE(BM_StandardNameWriter, fang_zizhou_long, 6, kLongNames);
 
 }  // namespace
 }  // namespace quorvel::bench

@@ -16,10 +16,10 @@ targets=("$@")
 ((${#targets[@]})) || targets=(convert_name_fuzzer source_reader_fuzzer target_name_fuzzer)
 
 # The longest input each target is given: the name model walks the whole
-# table per character, and the source reader's lines must stay far below
-# its 1 MB line limit.
+# table per character, and the source reader's model calls iconv per byte.
 declare -A max_len=([convert_name_fuzzer]=512 [source_reader_fuzzer]=4096 [target_name_fuzzer]=4096)
 
+"$root/scripts/install-deps.sh" --contributor
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQUORVEL_FUZZ=ON -DQUORVEL_UI=OFF -DQUORVEL_BENCH=OFF -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$build" --parallel 2 >/dev/null

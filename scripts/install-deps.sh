@@ -1,16 +1,25 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Quorvel needs to build, test and run, and
-# nothing when they are all there already.
+# Installs the Debian packages Quorvel needs, and nothing when they are all
+# there already.
+#
+#   scripts/install-deps.sh                what building, testing, packaging
+#                                          and running need
+#   scripts/install-deps.sh --contributor  also what the contributor scripts
+#                                          (fuzzing, screenshots, icons) use
 set -euo pipefail
 
 packages=(
-  g++ cmake make pkg-config
+  g++ cmake make pkg-config file
   googletest libgtest-dev libbenchmark-dev time
   qt6-base-dev qt6-translations-l10n
   fonts-noto-cjk
+  unicode-data bzip2 libcli11-dev
   xvfb xauth x11-utils openbox xdotool
-  desktop-file-utils appstream dpkg-dev
+  desktop-file-utils appstream dpkg-dev help2man lintian
 )
+if [[ ${1:-} == --contributor ]]; then
+  packages+=(clang libclang-rt-14-dev imagemagick librsvg2-bin)
+fi
 
 missing=()
 for package in "${packages[@]}"; do

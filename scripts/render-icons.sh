@@ -4,6 +4,7 @@
 # Run it after changing src/ui/icons/; the results are kept in the repository.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/install-deps.sh" --contributor
 out="$root/src/app/desktop/icons"
 id=org.quorvel.Quorvel
 mkdir -p "$out"

@@ -3,13 +3,14 @@
 # a conversion by keys alone and saves screenshots of its windows into
 # docs/screenshots/.
 # Usage: scripts/screenshots.sh [BUILD-DIR]     (default: build)
-# Needs: xvfb (xvfb-run), openbox, xdotool, x11-utils, imagemagick.
+# Installs what it needs (xvfb, openbox, xdotool, x11-utils, imagemagick).
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 
 if [ "${1:-}" != "--on-display" ]; then
     build=$(cd "${1:-$root/build}" && pwd)
+    "$root/scripts/install-deps.sh" --contributor
     for tool in xvfb-run openbox xdotool xwininfo import; do
         command -v "$tool" >/dev/null 2>&1 || { echo "screenshots: $tool is missing" >&2; exit 1; }
     done

@@ -11,6 +11,7 @@
 #include "ChDatabase.h"
 #include "ConversionErrors.h"
 #include "ConvertFile.h"
+#include "StandardNames.h"
 #include "TestFiles.h"
 
 namespace quorvel {
@@ -37,6 +38,13 @@ std::string Convert(const std::string& source, NameFormat format = 6) {
 
 // The line rules in their plainest form: after a line's text skip one CR,
 // then one LF; a break at the very end adds no line.
+std::string Repeated(const std::string& text, std::size_t times) {
+    std::string result;
+    result.reserve(text.size() * times);
+    for (std::size_t i = 0; i < times; ++i) result += text;
+    return result;
+}
+
 std::string ModelConversion(const std::string& text, NameFormat format) {
     std::string output;
     for (std::size_t i = 0; i < text.size();) {
@@ -110,7 +118,7 @@ TEST(ConvertFile, ReadsUtf8AndUtf16SourcesAsGbk) {
          "Fang Zizhou\r\nWang Ming\r\n"},
         {"UTF-16BE with a mark", "\xFE\xFF" + test::Utf16("方子舟\n王明", true),
          "Fang Zizhou\r\nWang Ming\r\n"},
-        {"character GBK lacks becomes one marker", "王😀明\n", "Wang ???ming\r\n"},
+        {"character GBK lacks becomes one marker", bom8 + "王😀明\n", "Wang ???ming\r\n"},
         {"invalid byte after a mark becomes one marker", bom8 + "王\xFF明", "Wang ???ming\r\n"},
         {"only a mark", bom8, ""},
         {"ASCII only stays bytes", "ab\r\n", "??? \r\n"},
@@ -118,14 +126,27 @@ TEST(ConvertFile, ReadsUtf8AndUtf16SourcesAsGbk) {
     for (const auto& c : cases) EXPECT_EQ(Convert(c.source), c.target) << c.what;
 }
 
-TEST(ConvertFile, SourceThatStopsBeingUtf8LaterIsGbkThroughout) {
-    // Far more valid UTF-8 than one buffer of output before the first GBK byte.
-    std::string text;
-    for (int i = 0; i < 30000; ++i) text += "方子舟\n";
-    text += Gbk("王明\n");
-    const std::string target = Convert(text, 6);
-    EXPECT_TRUE(target == ModelConversion(text, 6));
-    EXPECT_TRUE(target.ends_with("\r\nWang Ming\r\n"));
+TEST(ConvertFile, EncodingIsSettledOnceFromTheStartOfTheText) {
+    // GBK whose first 64 KB read as plausible names in UTF-8 would be a
+    // different file; here the evidence of the first block holds for the rest.
+    std::string utf8;
+    for (int i = 0; i < 30000; ++i) utf8 += "方子舟\n";
+    const std::string target = Convert(utf8 + Gbk("王明\n"), 6);
+    EXPECT_TRUE(target.starts_with("Fang Zizhou\r\nFang Zizhou\r\n"));
+    // Each broken part of 王明's GBK bytes is a marker of its own.
+    EXPECT_TRUE(target.ends_with("\r\nFang Zizhou\r\n??? ?????????\r\n"))
+        << target.substr(target.size() - 40);
+
+    // ASCII lines before the first Chinese character do not settle anything.
+    const std::string ascii(200 * 1024, '\n');
+    EXPECT_TRUE(Convert(ascii + Gbk("谢志强\n"), 6) ==
+                Repeated("??? \r\n", ascii.size()) + "Xie Zhiqiang\r\n");
+    EXPECT_TRUE(Convert(ascii + "谢志强\n", 6) == Repeated("??? \r\n", ascii.size()) + "Xie Zhiqiang\r\n");
+}
+
+TEST(ConvertFile, GbkThatAlsoReadsAsUtf8IsGbk) {
+    EXPECT_EQ(Convert(Gbk("谢志强"), 6), "Xie Zhiqiang\r\n");
+    EXPECT_EQ(Convert(Gbk("谢志强\r\n谢谢\r\n"), 6), "Xie Zhiqiang\r\nXie Xie\r\n");
 }
 
 // A failed run: the exception it threw, and what the user was told first.
@@ -168,21 +189,59 @@ TEST(ConvertFile, SourceWithNulIsNotTextAndChangesNothing) {
     }
 }
 
-TEST(ConvertFile, OverlongLineIsRefusedWithoutTouchingTheTarget) {
-    TempFolder folder;
-    std::string longName;
-    while (longName.size() < 300 * 1024) longName += Gbk("王");
-    WriteFile(folder / "fine.txt", Gbk("方子舟\n") + longName + "\n");
-    WriteFile(folder / "names.txt", Gbk("方子舟\n") + std::string(3 << 20, 'x') + "\n");
-    WriteFile(folder / "names_en.txt", kOldTarget);
+// Lines longer than the reader's buffer are converted in pieces; the result
+// must be ConvertName of the whole line, wherever the pieces are cut.
+TEST(ConvertFile, LinesOfAnyLengthAreConverted) {
+    std::string name = Gbk("方");
+    while (name.size() < 300 * 1024) name += Gbk("子舟王明");
+    std::string blanks(100 * 1024, ' ');
+    const std::string longLines[] = {
+        name,
+        "  \t" + name + blanks,                      // trimmed at both ends
+        blanks + name.substr(0, 5) + blanks + name,  // blanks inside count, and shift the pairs
+        name + "x",                                  // an odd last byte
+        std::string(200 * 1024, ' '),                // nothing but blanks
+        Gbk("王") + std::string(150 * 1024, 'A') + Gbk("明"),
+    };
+    for (const std::string& line : longLines) {
+        for (NameFormat format : {0, 3, 6, 7}) {
+            const std::string source = Gbk("方子舟\r\n") + line + "\r" + "\n" + Gbk("王明") + "\r";
+            const std::string expected = ModelConversion(source, format);
+            EXPECT_TRUE(Convert(source, format) == expected)
+                << "format " << format << ", line of " << line.size();
+        }
+    }
+}
 
-    RecordingNotifier notifier;
-    ASSERT_TRUE(ConvertFile(folder / "fine.txt", folder / "fine_en.txt", 4, notifier));
-    EXPECT_EQ(ReadFile(folder / "fine_en.txt").size(),
-              std::string("zizhoufang\r\n").size() + longName.size() / 2 * 4 + 2);
-    const Failure failure = ExpectFailure<SourceError>(folder / "names.txt", folder / "names_en.txt");
-    EXPECT_NE(failure.message.find("1 MB"), std::string::npos) << failure.message;
-    EXPECT_EQ(ReadFile(folder / "names_en.txt"), kOldTarget);
+// The standard mode reads characters: every source encoding gives what
+// ConvertStandardName gives for the same text, lines of any length included.
+TEST(ConvertFile, StandardModeReadsCharactersFromEveryEncoding) {
+    std::string longName = "欧阳";
+    while (longName.size() < 200 * 1024) longName += "修吕布";
+    const std::vector<std::string> names = {"欧阳修", "  张學友 ", "王\U00020000明", "吕布", "", longName};
+    std::string utf8, expected;
+    for (const std::string& name : names) {
+        utf8 += name + "\r\n";
+        expected += ConvertStandardName(name, 6) + "\r\n";
+    }
+    const std::string gb18030 = test::Recode(utf8, "UTF-8", "GB18030");
+    const struct {
+        const char* what;
+        std::string source;
+    } cases[] = {
+        {"GB18030", gb18030},
+        {"UTF-8", utf8},
+        {"UTF-16 with a mark", "\xFF\xFE" + test::Utf16(utf8, false)},
+    };
+    for (const auto& c : cases) {
+        TempFolder folder;
+        WriteFile(folder / "names.txt", c.source);
+        RecordingNotifier notifier;
+        ASSERT_TRUE(
+            ConvertFile(folder / "names.txt", folder / "names_en.txt", 6, notifier, NameMode::Standard));
+        EXPECT_TRUE(ReadFile(folder / "names_en.txt") == expected) << c.what;
+    }
+    EXPECT_TRUE(expected.starts_with("Ouyang Xiu\r\nZhang Xueyou\r\n")) << expected.substr(0, 60);
 }
 
 TEST(ConvertFile, MissingSourceAsksForOneAndTouchesNothing) {

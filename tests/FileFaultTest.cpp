@@ -29,38 +29,19 @@
 namespace quorvel {
 namespace {
 
+using test::Contains;
 using test::Gbk;
 using test::kOldTarget;
+using test::Outcome;
 using test::ReadFile;
 using test::RecordingNotifier;
 using test::RunInChild;
 using test::TempFolder;
 using test::WriteFile;
 
-// What a run did: the error it stopped on, if any, and what the user was told.
-struct Outcome {
-    bool sourceError = false, targetError = false;
-    std::string message;
-    std::vector<std::string> told;
-};
-
 Outcome Convert(const std::string& source, const std::string& target, NameFormat format = 6) {
-    Outcome outcome;
-    RecordingNotifier notifier;
-    try {
-        ConvertFile(source, target, format, notifier);
-    } catch (const SourceError& error) {
-        outcome.sourceError = true;
-        outcome.message = error.what();
-    } catch (const TargetError& error) {
-        outcome.targetError = true;
-        outcome.message = error.what();
-    }
-    outcome.told = notifier.messages;
-    return outcome;
+    return test::ConvertCatching(source, target, format);
 }
-
-bool Contains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
 
 std::string Repeated(std::string_view piece, std::size_t times) {
     std::string text;
@@ -257,7 +238,7 @@ TEST(FileFaults, ReadOnlyFileSystemRefusesTheTargetEvenToRoot) {
     for (const std::string& target : {disk + "/names_en.txt", disk + "/new.txt"}) {
         const Outcome outcome = Convert(folder / "names.txt", target);
         EXPECT_TRUE(outcome.targetError) << target;
-        EXPECT_TRUE(Contains(outcome.message, "无法创建目标文件")) << outcome.message;
+        EXPECT_TRUE(Contains(outcome.message, "Read-only file system")) << outcome.message;
         EXPECT_TRUE(Contains(outcome.message, target)) << outcome.message;
         EXPECT_TRUE(outcome.told.empty()) << target;
     }
@@ -352,8 +333,6 @@ TEST_F(AnotherUsersFiles, SourceTheUserMayNotReadIsReportedAndTouchesNothing) {
 
 // In a folder that takes no new file the target is rewritten in place. The
 // disk has room for the names but not for their longer romanisation.
-// Disabled while it fails: the in-place rewrite truncates the target before
-// it knows the output will fit, and the names are lost.
 TEST_F(AnotherUsersFiles, SourceThatIsItsOwnTargetKeepsItsNamesWhenTheDiskFillsInPlace) {
     Mounts mounts;
     const std::string disk = folder_ / "disk";
@@ -400,16 +379,16 @@ TEST(StrangeSources, MillionsOfLineBreaksEachGiveALine) {
     }
 }
 
-TEST(StrangeSources, HundredMegabyteLineIsRefused) {
+TEST(StrangeSources, HundredMegabyteLineIsConverted) {
     TempFolder folder;
     WriteFile(folder / "names.txt", "方子舟\n" + Repeated("王", 35 << 20) + "\n");
-    WriteFile(folder / "names_en.txt", kOldTarget);
-    const Outcome outcome = Convert(folder / "names.txt", folder / "names_en.txt");
-    EXPECT_TRUE(outcome.sourceError);
-    EXPECT_TRUE(Contains(outcome.message, "1 MB")) << outcome.message;
-    EXPECT_TRUE(outcome.told.empty());
-    EXPECT_EQ(ReadFile(folder / "names_en.txt"), kOldTarget);
-    EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"names.txt", "names_en.txt"}));
+    const Outcome outcome = Convert(folder / "names.txt", folder / "names_en.txt", 9);
+    EXPECT_FALSE(outcome.sourceError || outcome.targetError) << outcome.message;
+    EXPECT_EQ(outcome.told, std::vector<std::string>{kDoneMessage});
+    const std::string target = ReadFile(folder / "names_en.txt");
+    EXPECT_EQ(target.size(), std::string("fangzizhou\r\n").size() + 4 * (35u << 20) + 2);
+    EXPECT_TRUE(target.starts_with("fangzizhou\r\nwangwangwang"));
+    EXPECT_TRUE(target.ends_with("wangwang\r\n"));
 }
 
 bool IsUtf8(const std::string& text) {

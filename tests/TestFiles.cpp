@@ -10,8 +10,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "ConversionErrors.h"
+#include "ConvertFile.h"
+
 namespace quorvel::test {
-namespace {
 
 std::string Recode(std::string_view text, const char* from, const char* to) {
     iconv_t cd = iconv_open(to, from);
@@ -25,8 +27,6 @@ std::string Recode(std::string_view text, const char* from, const char* to) {
     out.resize(out.size() - outLeft);
     return out;
 }
-
-}  // namespace
 
 std::string Gbk(std::string_view utf8) { return Recode(utf8, "UTF-8", "GBK"); }
 
@@ -85,6 +85,22 @@ int RunInChild(const std::function<int()>& body) {
     int status = 0;
     ::waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+Outcome ConvertCatching(const std::string& source, const std::string& target, NameFormat format) {
+    Outcome outcome;
+    RecordingNotifier notifier;
+    try {
+        ConvertFile(source, target, format, notifier);
+    } catch (const SourceError& error) {
+        outcome.sourceError = true;
+        outcome.message = error.what();
+    } catch (const TargetError& error) {
+        outcome.targetError = true;
+        outcome.message = error.what();
+    }
+    outcome.told = notifier.messages;
+    return outcome;
 }
 
 }  // namespace quorvel::test

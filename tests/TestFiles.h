@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "NameRomanisation.h"
 #include "UserNotifier.h"
 
 namespace quorvel::test {
@@ -16,6 +17,9 @@ std::string Gbk(std::string_view utf8);
 
 /// `utf8` encoded as UTF-16LE or UTF-16BE, without a byte-order mark.
 std::string Utf16(std::string_view utf8, bool bigEndian);
+
+/// `text` recoded by iconv from one encoding to another.
+std::string Recode(std::string_view text, const char* from, const char* to);
 
 /// GBK text as UTF-8.
 std::string Utf8FromGbk(std::string_view gbk);
@@ -46,6 +50,20 @@ public:
     void ShowMessage(const std::string& text) override { messages.push_back(text); }
     std::vector<std::string> messages;
 };
+
+/// What a run did: the error it stopped on, if any, and what the user was told.
+struct Outcome {
+    bool sourceError = false, targetError = false;
+    std::string message;
+    std::vector<std::string> told;
+};
+
+/// Runs ConvertFile as the program calls it and records what came of it.
+Outcome ConvertCatching(const std::string& source, const std::string& target, NameFormat format = 6);
+
+inline bool Contains(const std::string& text, std::string_view part) {
+    return text.find(part) != std::string::npos;
+}
 
 /// Runs `body` in a child process and returns its exit code (or 128 + the
 /// signal that ended it), for tests that change process-wide limits or users.

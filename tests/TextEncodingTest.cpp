@@ -2,6 +2,7 @@
 
 #include "TestFiles.h"
 #include "TextEncoding.h"
+#include "Utf8Transcoder.h"
 
 namespace quorvel {
 namespace {
@@ -18,8 +19,7 @@ TEST(ByteOrderMark, IsRecognised) {
 }
 
 // Transcodes `text` feeding it `blockSize` bytes at a time, as the reader does.
-std::string ToGbk(SourceEncoding from, std::string_view text, std::size_t blockSize) {
-    GbkTranscoder transcoder(from);
+std::string Transcode(Transcoder& transcoder, std::string_view text, std::size_t blockSize) {
     std::string pending, result;
     char out[16];
     for (std::size_t i = 0; i <= text.size(); i += blockSize) {
@@ -33,43 +33,14 @@ std::string ToGbk(SourceEncoding from, std::string_view text, std::size_t blockS
     return result;
 }
 
-// Whether a strict UTF-8 transcoder finds `text` malformed when fed in blocks.
-bool StrictlyMalformed(std::string_view text, std::size_t blockSize) {
-    GbkTranscoder transcoder(SourceEncoding::Utf8, true);
-    std::string pending;
-    char out[16];
-    for (std::size_t i = 0; i <= text.size() && !transcoder.Malformed(); i += blockSize) {
-        pending += text.substr(i, blockSize);
-        std::string_view rest = pending;
-        while (transcoder.Convert(rest, out, sizeof out, i + blockSize > text.size()) > 0) {
-        }
-        pending = std::string(rest);
-    }
-    return transcoder.Malformed();
+std::string ToGbk(SourceEncoding from, std::string_view text, std::size_t blockSize) {
+    GbkTranscoder transcoder(from);
+    return Transcode(transcoder, text, blockSize);
 }
 
-TEST(GbkTranscoder, StrictUtf8StopsAtTheFirstMalformedSequenceInAnyBlocking) {
-    const struct {
-        const char* what;
-        std::string text;
-        bool malformed;
-    } cases[] = {
-        {"ASCII", "plain ascii text, longer than eight bytes", false},
-        {"Chinese", "方子舟\n王明", false},
-        {"four-byte character", "\xF0\x9F\x98\x80", false},
-        {"GBK bytes", Gbk("方子舟"), true},
-        {"overlong slash", "\xC0\xAF", true},
-        {"overlong three-byte", "\xE0\x80\xAF", true},
-        {"surrogate", "\xED\xA0\x80", true},
-        {"past U+10FFFF", "\xF4\x90\x80\x80", true},
-        {"stray continuation", "a\x80", true},
-        {"cut at the end", "方\xE5\xAD", true},
-        {"invalid after a long valid start", std::string(5000, 'a') + "方" + Gbk("王"), true},
-    };
-    for (const auto& c : cases)
-        for (std::size_t blockSize : {1, 2, 3, 7, 4096})
-            EXPECT_EQ(StrictlyMalformed(c.text, blockSize), c.malformed)
-                << c.what << ", blocks of " << blockSize;
+std::string ToUtf8(SourceEncoding from, std::string_view text, std::size_t blockSize) {
+    Utf8Transcoder transcoder(from);
+    return Transcode(transcoder, text, blockSize);
 }
 
 TEST(GbkTranscoder, ReplacesWhatGbkCannotHoldWithOneMarkEach) {
@@ -102,6 +73,37 @@ TEST(GbkTranscoder, ReplacesWhatGbkCannotHoldWithOneMarkEach) {
     for (const auto& c : cases)
         for (std::size_t blockSize : {1, 3, 1000})
             EXPECT_EQ(ToGbk(c.from, c.text, blockSize), c.gbk) << c.what << ", blocks of " << blockSize;
+}
+
+TEST(Utf8Transcoder, DecodesEverySourceEncodingToValidUtf8) {
+    const std::string replacement = "\uFFFD";
+    const struct {
+        const char* what;
+        SourceEncoding from;
+        std::string text;
+        std::string utf8;
+    } cases[] = {
+        {"GBK", SourceEncoding::Gbk, Gbk("方子舟\r\n張學友"), "方子舟\r\n張學友"},
+        {"GB18030 four bytes, Basic Multilingual Plane", SourceEncoding::Gbk, "\x81\x30\x81\x30", "\u0080"},
+        {"GB18030 four bytes, extension A", SourceEncoding::Gbk, "\x81\x39\xEE\x39", "\u3400"},
+        {"GB18030 four bytes, supplementary plane", SourceEncoding::Gbk, "\x95\x32\x82\x36", "\U00020000"},
+        {"GB18030 two bytes beyond the plane", SourceEncoding::Gbk, "\xFE\x51", "\U00020087"},
+        {"GBK lead before what cannot follow it", SourceEncoding::Gbk, "\xB7!", replacement + "!"},
+        {"GBK bytes 80 and FF", SourceEncoding::Gbk, "\x80\xFF", replacement + replacement},
+        {"GBK cut at the end", SourceEncoding::Gbk, Gbk("王") + "\xB7", "王" + replacement},
+        {"broken four-byte code", SourceEncoding::Gbk, "\x81\x30\x20", replacement + " "},
+        {"UTF-8", SourceEncoding::Utf8, "王\U00020000明", "王\U00020000明"},
+        {"UTF-8 broken sequence", SourceEncoding::Utf8, "王\xE5\xAD明", "王" + replacement + "明"},
+        {"UTF-8 surrogate", SourceEncoding::Utf8, "\xED\xA0\x80", replacement + replacement + replacement},
+        {"UTF-8 cut at the end", SourceEncoding::Utf8, "王\xF0\xA0\x80", "王" + replacement},
+        {"UTF-16 surrogate pair", SourceEncoding::Utf16Le, test::Utf16("王\U00020000", false),
+         "王\U00020000"},
+        {"UTF-16 lone surrogate", SourceEncoding::Utf16Be, std::string("\xD8\x00\x00\x41", 4),
+         replacement + "A"},
+    };
+    for (const auto& c : cases)
+        for (std::size_t blockSize : {1, 2, 3, 1000})
+            EXPECT_EQ(ToUtf8(c.from, c.text, blockSize), c.utf8) << c.what << ", blocks of " << blockSize;
 }
 
 }  // namespace

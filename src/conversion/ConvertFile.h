@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "NameMode.h"
 #include "NameRomanisation.h"
 #include "UserNotifier.h"
 
@@ -24,11 +25,27 @@ inline constexpr const char* kDoneMessage = "转换完成！";
 /// in place and the user has been told "转换完成！".
 ///
 /// Throws SourceError when the source cannot be read or is not text, and
-/// TargetError when the target cannot be created, written or put in place; the
-/// user is then told nothing, the target is as it was before and no temporary
-/// file is left. Throws std::out_of_range when `format` is not 0 to 9.
-/// Reads and writes in blocks, so memory use does not grow with the file.
+/// TargetError when the target is refused or cannot be created, written or
+/// put in place (see TargetWriter); the user is then told nothing and no
+/// temporary file is left. Throws std::out_of_range when `format` is not 0
+/// to 9. Reads and writes in blocks, so memory use does not grow with the
+/// file, whatever the length of its lines.
 bool ConvertFile(const std::string& source, const std::string& target, NameFormat format,
-                 UserNotifier& notifier);
+                 UserNotifier& notifier, NameMode mode = NameMode::Table);
+
+/// ConvertFile for a source that is an open descriptor (standard input, say),
+/// read from where it stands and not closed; `sourceName` names it in
+/// messages. Always returns true: there is no missing source to report.
+bool ConvertFile(int sourceFd, const std::string& sourceName, const std::string& target, NameFormat format,
+                 UserNotifier& notifier, NameMode mode = NameMode::Table);
+
+/// The same conversion between two open descriptors, for standard input and
+/// output: reads `sourceFd` to its end and writes every converted line to
+/// `targetFd` as it goes. Neither descriptor is closed. `sourceName` and
+/// `targetName` name them in error messages. Tells the user nothing.
+/// Throws SourceError and TargetError as ConvertFile does; what was written
+/// before a failure stays written.
+void ConvertStream(int sourceFd, const std::string& sourceName, int targetFd, const std::string& targetName,
+                   NameFormat format, NameMode mode = NameMode::Table);
 
 }  // namespace quorvel

@@ -32,8 +32,10 @@ inline void UpperCase8(char* bytes) {
     std::memcpy(bytes, &word, 8);
 }
 
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
+
 std::string_view Trim(std::string_view line) {
-    auto isBlank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
+    auto isBlank = IsBlank;
     if (line.empty() || (!isBlank(line.front()) && !isBlank(line.back()))) return line;
     std::size_t begin = 0;
     std::size_t end = line.size();
@@ -69,9 +71,8 @@ NameWriter::NameWriter(NameFormat format) : index_(ChPinyinIndex()) {
     givenNameCase_ = layout.givenName;
 }
 
-char* NameWriter::WriteSurname(std::string_view name, char* out) const {
-    const PaddedPinyin& surname =
-        index_.syllables[index_.syllableOf[name.size() >= 2 ? PairKey(name.data()) : kUnknownKey]];
+char* NameWriter::WriteSurname(std::uint16_t key, char* out) const {
+    const PaddedPinyin& surname = index_.syllables[index_.syllableOf[key]];
     std::memcpy(out, &surname, 8);  // bytes past the syllable get overwritten
     if (surnameCase_ == LetterCase::Upper)
         UpperCase8(out);
@@ -94,14 +95,70 @@ char* NameWriter::WriteGivenName(std::string_view name, char* out) const {
 
 char* NameWriter::Write(std::string_view line, char* out) const {
     const std::string_view name = Trim(line);
+    const std::uint16_t surname = name.size() >= 2 ? PairKey(name.data()) : kUnknownKey;
     if (givenNameFirst_) {
         out = WriteGivenName(name, out);
         if (space_) *out++ = ' ';
-        return WriteSurname(name, out);
+        return WriteSurname(surname, out);
     }
-    out = WriteSurname(name, out);
+    out = WriteSurname(surname, out);
     if (space_) *out++ = ' ';
     return WriteGivenName(name, out);
+}
+
+void NameWriter::BeginLine() { long_ = {}; }
+
+// The surname is written as soon as it is known when it comes first, and at
+// the end otherwise; the given name is written pair by pair.
+void NameWriter::TakeByte(char byte, NameSink& sink) {
+    if (long_.pendingByte < 0) {
+        long_.pendingByte = static_cast<unsigned char>(byte);
+        return;
+    }
+    const char pair[2] = {static_cast<char>(long_.pendingByte), byte};
+    long_.pendingByte = -1;
+    char* out = sink.Room(16);
+    if (!long_.haveSurname) {
+        long_.haveSurname = true;
+        long_.surnameKey = PairKey(pair);
+        if (givenNameFirst_) return;
+        out = WriteSurname(long_.surnameKey, out);
+        if (space_) *out++ = ' ';
+    } else {
+        const PaddedPinyin& pinyin = index_.syllables[index_.syllableOf[PairKey(pair)]];
+        std::memcpy(out, &pinyin, 8);
+        if (givenNameCase_ == LetterCase::Capitalized && !long_.givenNameStarted) out[0] = UpperCase1(out[0]);
+        long_.givenNameStarted = true;
+        out += pinyin.length;
+    }
+    sink.Wrote(out);
+}
+
+void NameWriter::ContinueLine(std::string_view piece, NameSink& sink) {
+    for (const char byte : piece) {
+        if (IsBlank(byte)) {
+            // Blanks count only once text follows them; no table code holds
+            // a blank byte, so any blank stands for all of them.
+            if (!long_.leading) ++long_.heldBlanks;
+            continue;
+        }
+        long_.leading = false;
+        for (; long_.heldBlanks > 0; --long_.heldBlanks) TakeByte(' ', sink);
+        TakeByte(byte, sink);
+    }
+}
+
+void NameWriter::FinishLine(NameSink& sink) {
+    if (!long_.haveSurname) long_.surnameKey = kUnknownKey;
+    char* out = sink.Room(16);
+    if (givenNameFirst_) {
+        if (space_) *out++ = ' ';
+        out = WriteSurname(long_.surnameKey, out);
+    } else if (!long_.haveSurname) {
+        out = WriteSurname(long_.surnameKey, out);
+        if (space_) *out++ = ' ';
+    }
+    sink.Wrote(out);
 }
 
 std::string Capitalize(std::string_view s) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,16 @@ std::string ConvertName(std::string_view line, NameFormat format);
 /// Room that NameWriter::Write needs for a line of `lineSize` bytes.
 constexpr std::size_t ConvertedNameCapacity(std::size_t lineSize) { return 3 * lineSize + 16; }
 
+/// Where the name of a line too long to hold is written, a little at a time.
+class NameSink {
+public:
+    virtual ~NameSink() = default;
+    /// Returns room for at least `size` bytes; the caller writes there and
+    /// passes the end of what it wrote to Wrote().
+    virtual char* Room(std::size_t size) = 0;
+    virtual void Wrote(char* end) = 0;
+};
+
 /// ConvertName for many lines in one format, without allocating: the batch
 /// run's inner loop.
 class NameWriter {
@@ -42,17 +53,35 @@ public:
     /// name (bytes after it may have been overwritten).
     char* Write(std::string_view line, char* out) const;
 
+    /// ConvertName for a line that arrives in pieces, in bounded memory:
+    /// BeginLine(), ContinueLine() for each piece in order, FinishLine(). The
+    /// name written to `sink` is exactly ConvertName of the whole line.
+    void BeginLine();
+    void ContinueLine(std::string_view piece, NameSink& sink);
+    void FinishLine(NameSink& sink);
+
 private:
     enum class LetterCase { Lower, Capitalized, Upper };
 
-    char* WriteSurname(std::string_view name, char* out) const;
+    char* WriteSurname(std::uint16_t key, char* out) const;
     char* WriteGivenName(std::string_view name, char* out) const;
+    void TakeByte(char byte, NameSink& sink);
 
     ChIndex index_;
     bool givenNameFirst_;
     bool space_;
     LetterCase surnameCase_;
     LetterCase givenNameCase_;
+
+    // The line that arrives in pieces: its trimmed text goes through TakeByte.
+    struct LongLine {
+        bool leading = true;         // still in the blanks before the text
+        std::size_t heldBlanks = 0;  // blanks that end the text so far
+        int pendingByte = -1;        // the first byte of an unfinished pair
+        bool haveSurname = false;
+        std::uint16_t surnameKey = 0;
+        bool givenNameStarted = false;
+    } long_;
 };
 
 }  // namespace quorvel

@@ -10,31 +10,37 @@
 
 namespace quorvel {
 
-/// Splits the GBK text of a SourceReader into lines. A line ends at CR LF, a
+/// Splits the text of a SourceReader into lines. A line ends at CR LF, a
 /// lone LF or a lone CR: after the text of a line one CR and then one LF are
 /// skipped, so LF followed by CR is two line ends. Text after the last line
 /// break is a last line of its own; a break at the very end adds no empty line.
+///
+/// Lines may be of any length; memory stays bounded. A line longer than
+/// kLongLine is handed on in pieces: Next() gives its head, at least
+/// kLongLine bytes, and LineContinues() is then true until NextPiece() has
+/// given its last piece.
 class SourceLines {
 public:
-    /// The longest line accepted: a list of names has no use for more, and
-    /// the limit keeps memory bounded whatever the file holds.
-    static constexpr std::size_t kMaxLineBytes = 1 << 20;
+    static constexpr std::size_t kLongLine = 32 * 1024;
 
     explicit SourceLines(SourceReader& reader);
 
     /// Sets `line` to the next line, without its break, and returns true; returns
     /// false after the last line. `line` stays valid until the next call.
-    /// Throws what SourceReader::Read throws, and SourceError for a line
-    /// longer than kMaxLineBytes.
+    /// Throws what SourceReader::Read throws.
     bool Next(std::string_view& line);
 
-    /// Starts again from the reader's current position, forgetting all text
-    /// read so far; for a reader that has been restarted.
-    void Restart();
+    /// Whether the text last given is only part of its line.
+    bool LineContinues() const { return continues_; }
+
+    /// Sets `piece` to the next piece of a line that continues; LineContinues()
+    /// turns false with the piece that ends the line (which may be empty).
+    void NextPiece(std::string_view& piece);
 
 private:
     static const char* FindBreak(const char* p, const char* end);
     bool NextAtBufferEnd(std::string_view& line);
+    bool TakeLine(std::string_view& line);
     void Refill();
 
     SourceReader& reader_;
@@ -42,7 +48,8 @@ private:
     const char* next_;  // start of the next line
     const char* end_;   // end of the text in the buffer
     bool atEnd_ = false;
-    bool skipLf_ = false;  // the last line ended with a CR at the end of the buffer
+    bool skipLf_ = false;     // the last line ended with a CR at the end of the buffer
+    bool continues_ = false;  // the text last given is only part of its line
 };
 
 // Defined here so that the batch run's loop can inline it: it runs per line.
@@ -50,7 +57,8 @@ inline bool SourceLines::Next(std::string_view& line) {
     const char* p = FindBreak(next_, end_);
     // A line is complete here unless it runs to the end of the buffer or ends
     // with a CR that may be followed by an LF in the next block. (A pending
-    // skipLf_ implies an empty buffer, so it takes the careful path too.)
+    // skipLf_ implies an empty buffer, so it takes the careful path too, and
+    // so does a long line: it never ends inside the buffer.)
     if (p + 1 >= end_) return NextAtBufferEnd(line);
     line = {next_, static_cast<std::size_t>(p - next_)};
     if (*p++ == '\r' && *p == '\n') ++p;

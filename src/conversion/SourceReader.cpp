@@ -1,79 +1,133 @@
 #include "SourceReader.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
 #include "ConversionErrors.h"
+#include "EncodingDetection.h"
+#include "Utf8Transcoder.h"
 
 namespace quorvel {
 namespace {
 constexpr std::size_t kRawBlockSize = 64 * 1024;
 }
 
-SourceReader::SourceReader(const std::string& path) : path_(path), raw_(kRawBlockSize) {
-    // Non-blocking, so that a named pipe fails instead of hanging the program.
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+SourceReader::SourceReader(const std::string& path, LineEncoding lineEncoding)
+    : path_(path), lineEncoding_(lineEncoding), raw_(kRawBlockSize) {
+    // Non-blocking, so that a named pipe is refused instead of hanging.
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd_ < 0) FailRead(errno);
+    ownsFd_ = true;
+    struct stat info;
+    if (::fstat(fd_, &info) != 0) FailRead(errno);
+    if (!S_ISREG(info.st_mode))
+        throw SourceError("源文件“" + path_ + "”不是普通文件（可能是管道或设备），没有读取");
     posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
-
-    rawEnd_ = ReadRaw(raw_.data(), raw_.size());
-    rawAtEnd_ = rawEnd_ == 0;
-    const ByteOrderMark mark = DetectByteOrderMark({raw_.data(), rawEnd_});
-    rawStart_ = mark.length;
-    if (mark.length > 0)
-        transcoder_.emplace(mark.encoding);
-    else
-        transcoder_.emplace(SourceEncoding::Utf8, true);
+    Start();
 }
 
-SourceReader::~SourceReader() { ::close(fd_); }
+SourceReader::SourceReader(int fd, const std::string& name, LineEncoding lineEncoding)
+    : path_(name), fd_(fd), lineEncoding_(lineEncoding), raw_(kRawBlockSize) {
+    Start();
+}
+
+SourceReader::~SourceReader() {
+    if (ownsFd_) ::close(fd_);
+}
 
 void SourceReader::FailRead(int errorNumber) const {
     throw SourceError("无法读取源文件" + DescribeFileError(path_, errorNumber));
 }
 
-void SourceReader::RestartAsGbk() {
-    transcoder_.reset();
-    offset_ = 0;
-    rawStart_ = rawEnd_ = 0;
-    rawAtEnd_ = false;
+void SourceReader::Start() {
+    FillRaw();
+    const ByteOrderMark mark = DetectByteOrderMark({raw_.data(), rawEnd_});
+    if (mark.length > 0) {
+        rawStart_ = mark.length;
+        Settle(mark.encoding);
+    }
+}
+
+void SourceReader::Settle(SourceEncoding encoding) {
+    encoding_ = encoding;
+    settled_ = true;
+    if (lineEncoding_ == LineEncoding::Utf8)
+        transcoder_ = std::make_unique<Utf8Transcoder>(encoding);
+    else if (encoding != SourceEncoding::Gbk)
+        transcoder_ = std::make_unique<GbkTranscoder>(encoding);
 }
 
 std::size_t SourceReader::ReadRaw(char* out, std::size_t capacity) {
     for (;;) {
-        const ssize_t n = ::pread(fd_, out, capacity, offset_);
-        if (n >= 0) {
-            offset_ += n;
-            return static_cast<std::size_t>(n);
-        }
+        const ssize_t n = ::read(fd_, out, capacity);
+        if (n >= 0) return static_cast<std::size_t>(n);
         if (errno != EINTR) FailRead(errno);
     }
 }
 
+// Moves what is left of the look-ahead to the front and reads until the
+// buffer is full or the source ends.
+void SourceReader::FillRaw() {
+    std::memmove(raw_.data(), raw_.data() + rawStart_, rawEnd_ - rawStart_);
+    rawEnd_ -= rawStart_;
+    rawStart_ = 0;
+    while (!rawAtEnd_ && rawEnd_ < raw_.size()) {
+        const std::size_t n = ReadRaw(raw_.data() + rawEnd_, raw_.size() - rawEnd_);
+        rawAtEnd_ = n == 0;
+        rawEnd_ += n;
+    }
+}
+
 std::size_t SourceReader::Read(char* out, std::size_t capacity) {
-    const std::size_t produced = transcoder_ ? ReadTranscoded(out, capacity) : ReadRaw(out, capacity);
+    const std::size_t produced = ReadText(out, capacity);
     if (std::memchr(out, '\0', produced) != nullptr)
         throw SourceError("源文件“" + path_ + "”含有空字符(NUL)，不是文本文件。没有写入任何内容");
     return produced;
 }
 
-std::size_t SourceReader::ReadTranscoded(char* out, std::size_t capacity) {
+std::size_t SourceReader::ReadText(char* out, std::size_t capacity) {
     for (;;) {
-        std::string_view pending(raw_.data() + rawStart_, rawEnd_ - rawStart_);
-        const std::size_t produced = transcoder_->Convert(pending, out, capacity, rawAtEnd_);
-        rawStart_ = rawEnd_ - pending.size();
-        if (transcoder_->Malformed()) throw SourceIsNotUtf8{};
+        const char* const pending = raw_.data() + rawStart_;
+        const std::size_t pendingSize = rawEnd_ - rawStart_;
+        if (!settled_) {
+            // ASCII reads the same in every encoding a source may be in: hand
+            // it on until the first byte that is not.
+            std::size_t ascii = 0;
+            const std::size_t limit = std::min(pendingSize, capacity);
+            while (ascii < limit && static_cast<unsigned char>(pending[ascii]) < 0x80) ++ascii;
+            if (ascii > 0) {
+                std::memcpy(out, pending, ascii);
+                rawStart_ += ascii;
+                return ascii;
+            }
+            if (pendingSize == 0) {
+                if (rawAtEnd_) return 0;
+                FillRaw();
+                continue;
+            }
+            FillRaw();
+            Settle(SettleEncoding({raw_.data(), rawEnd_}, rawAtEnd_));
+            continue;
+        }
+        if (!transcoder_) {
+            if (pendingSize > 0) {
+                const std::size_t n = std::min(pendingSize, capacity);
+                std::memcpy(out, pending, n);
+                rawStart_ += n;
+                return n;
+            }
+            return rawAtEnd_ ? 0 : ReadRaw(out, capacity);
+        }
+        std::string_view input(pending, pendingSize);
+        const std::size_t produced = transcoder_->Convert(input, out, capacity, rawAtEnd_);
+        rawStart_ = rawEnd_ - input.size();
         if (produced > 0 || rawAtEnd_) return produced;
         // What is left is at most one unfinished sequence: keep it and read on.
-        std::memmove(raw_.data(), raw_.data() + rawStart_, rawEnd_ - rawStart_);
-        rawEnd_ -= rawStart_;
-        rawStart_ = 0;
-        const std::size_t n = ReadRaw(raw_.data() + rawEnd_, raw_.size() - rawEnd_);
-        rawAtEnd_ = n == 0;
-        rawEnd_ += n;
+        FillRaw();
     }
 }
 

@@ -1,8 +1,6 @@
 #pragma once
 
-#include <sys/types.h>
-
-#include <optional>
+#include <memory>
 #include <string>
 
 #include "ByteBuffer.h"
@@ -10,51 +8,59 @@
 
 namespace quorvel {
 
-/// Thrown by SourceReader::Read() when a source without a byte-order mark,
-/// read as UTF-8 so far, turns out not to be UTF-8: the caller discards what
-/// it made of the text and starts over after RestartAsGbk().
-struct SourceIsNotUtf8 {};
+/// The encoding a SourceReader hands its text on in: GBK bytes for the
+/// table mode, which looks up 2-byte pairs, or UTF-8 for the standard mode,
+/// which reads characters.
+enum class LineEncoding { Gbk, Utf8 };
 
-/// Reads a source file as GBK bytes, block by block, whatever encoding it is
-/// stored in: a file with a UTF-8 or UTF-16 byte-order mark, or without a mark
-/// entirely valid UTF-8, is converted to GBK; any other file is passed on
-/// byte for byte. Never holds the whole file.
+/// Reads a source, block by block, as text in one LineEncoding, whatever
+/// encoding it is stored in; never holds the whole file.
 ///
-/// A file without a mark is read as UTF-8 until a byte shows it is not, which
-/// GBK text does within its first Chinese character; text that is all ASCII
-/// reads the same either way.
+/// A byte-order mark (UTF-8, UTF-16LE, UTF-16BE) settles the source's
+/// encoding. Without one, the encoding is settled by SettleEncoding from the
+/// 64 KB that follow the first non-ASCII byte, before any of them is handed
+/// on, and holds for the rest of the file: GBK unless the evidence for UTF-8
+/// is strong. Text that cannot be decoded becomes a marker that the name
+/// converters write as "???".
 class SourceReader {
 public:
-    /// Opens `path` read-only and looks for a byte-order mark.
-    /// Throws SourceError when the file cannot be opened or read.
-    explicit SourceReader(const std::string& path);
+    /// Opens the file at `path` read-only. Throws SourceError when it cannot
+    /// be opened or is not a regular file.
+    SourceReader(const std::string& path, LineEncoding lineEncoding);
+    /// Reads the open descriptor `fd` (a pipe, say) from where it stands; the
+    /// reader does not close it. `name` names it in messages.
+    SourceReader(int fd, const std::string& name, LineEncoding lineEncoding);
     ~SourceReader();
     SourceReader(const SourceReader&) = delete;
     SourceReader& operator=(const SourceReader&) = delete;
 
     const std::string& Path() const { return path_; }
 
-    /// Reads the next GBK bytes into `out` (room for `capacity` bytes, at least
-    /// 16) and returns how many; 0 means the end of the file.
-    /// Throws SourceError on a read failure or when the text holds a NUL byte,
-    /// and SourceIsNotUtf8 as described there.
+    /// Reads the next text into `out` (room for `capacity` bytes, at least
+    /// 16) and returns how many bytes; 0 means the end of the source.
+    /// Throws SourceError on a read failure or when the text holds a NUL byte.
     std::size_t Read(char* out, std::size_t capacity);
 
-    /// Reads the file again from its start, as GBK.
-    void RestartAsGbk();
+    /// The source's encoding: Gbk until the first non-ASCII byte is read.
+    SourceEncoding Encoding() const { return encoding_; }
 
 private:
+    void Start();
+    std::size_t ReadText(char* out, std::size_t capacity);
     std::size_t ReadRaw(char* out, std::size_t capacity);
-    std::size_t ReadTranscoded(char* out, std::size_t capacity);
+    void FillRaw();
+    void Settle(SourceEncoding encoding);
     [[noreturn]] void FailRead(int errorNumber) const;
 
     std::string path_;
     int fd_ = -1;
-    off_t offset_ = 0;
-    // Empty while reading GBK; strict for UTF-8 without a mark, which may yet
-    // prove to be GBK.
-    std::optional<GbkTranscoder> transcoder_;
-    ByteBuffer raw_;  // undecoded bytes read ahead, for transcoding
+    bool ownsFd_ = false;
+    LineEncoding lineEncoding_;
+    SourceEncoding encoding_ = SourceEncoding::Gbk;
+    bool settled_ = false;
+    // Null while the bytes pass on as they are.
+    std::unique_ptr<Transcoder> transcoder_;
+    ByteBuffer raw_;  // bytes read ahead and not yet handed on
     std::size_t rawStart_ = 0, rawEnd_ = 0;
     bool rawAtEnd_ = false;
 };

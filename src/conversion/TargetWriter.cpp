@@ -1,14 +1,15 @@
 #include "TargetWriter.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 
 #include "ConversionErrors.h"
+#include "FileDescriptors.h"
 
 namespace quorvel {
 namespace {
@@ -20,7 +21,8 @@ std::string FolderOf(const std::string& path) {
 }
 
 // Follows symbolic links at the end of `path` so that the file they point to
-// is replaced rather than the link. A dangling link yields the path it names.
+// is replaced rather than the link. A dangling link yields the path it names;
+// a loop yields a path that is still a link.
 std::string FollowLinks(std::string path) {
     for (int hops = 0; hops < 40; ++hops) {
         struct stat info;
@@ -34,58 +36,71 @@ std::string FollowLinks(std::string path) {
     return path;
 }
 
-mode_t CurrentUmask() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return mask;
-}
-
-int CloseRetaining(int fd) { return ::close(fd) == 0 ? 0 : errno; }
-
-// Writes all of `data` to `fd`; returns 0 or the error number.
-int WriteAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return errno;
+// Creates a new file with a random name beside `path`. `mode` goes through
+// the process's umask as for any new file. Returns the descriptor, or -1 with
+// errno set.
+int CreateFileBeside(const std::string& path, mode_t mode, std::string& created) {
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        unsigned char noise[8];
+        if (::getrandom(noise, sizeof noise, 0) != sizeof noise) return -1;
+        std::string name = FolderOf(path) + "/.quorvel-";
+        for (unsigned char byte : noise) name += kLetters[byte % (sizeof kLetters - 1)];
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0) {
+            created = std::move(name);
+            return fd;
         }
-        data += n;
-        size -= static_cast<std::size_t>(n);
+        if (errno != EEXIST) return -1;
     }
-    return 0;
+    errno = EEXIST;
+    return -1;
 }
 
 }  // namespace
 
 TargetWriter::TargetWriter(const std::string& target) : target_(target), finalPath_(FollowLinks(target)) {
     struct stat info;
-    const bool exists = ::stat(finalPath_.c_str(), &info) == 0;
-    if (exists && S_ISDIR(info.st_mode)) Fail("无法创建目标文件", EISDIR);
-    mode_ = exists ? (info.st_mode & 07777) : (0666 & ~CurrentUmask());
-
-    std::string temp = FolderOf(finalPath_) + "/.quorvel-XXXXXX";
-    fd_ = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd_ >= 0) {
-        tempPath_ = std::move(temp);
-        return;
+    if (::lstat(finalPath_.c_str(), &info) == 0 && S_ISLNK(info.st_mode))
+        throw TargetError("目标文件" + DescribeFileError(target_, ELOOP) + "。它是循环的符号链接，没有写入");
+    exists_ = ::stat(finalPath_.c_str(), &info) == 0;
+    if (exists_) {
+        if (S_ISDIR(info.st_mode)) Fail("无法创建目标文件", EISDIR);
+        if (!S_ISREG(info.st_mode))
+            throw TargetError("目标“" + target_ + "”不是普通文件（可能是管道或设备），没有写入");
+        // Like the shell's ">": no permission to write the file, no writing,
+        // whatever the folder allows.
+        inPlaceFd_ = ::open(finalPath_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        if (inPlaceFd_ < 0) Fail("无法写入目标文件", errno);
+        mode_ = info.st_mode & 07777;
     }
-    const int createError = errno;
-    // The folder takes no new file: write the existing target in place, if it
-    // lets us, after collecting the output elsewhere.
-    if (exists && S_ISREG(info.st_mode)) inPlaceFd_ = ::open(finalPath_.c_str(), O_WRONLY | O_CLOEXEC);
-    if (inPlaceFd_ < 0) Fail("无法创建目标文件", createError);
-    FILE* scratch = std::tmpfile();
-    if (scratch == nullptr) Fail("无法创建临时文件以写入目标文件", errno);
-    fd_ = ::dup(fileno(scratch));
-    std::fclose(scratch);
-    if (fd_ < 0) Fail("无法创建临时文件以写入目标文件", errno);
+
+    // A rename gives the target this user's ownership and a link of its own;
+    // a file shared with another name or another owner is written in place.
+    const bool keepFile =
+        exists_ && (info.st_nlink > 1 || info.st_uid != ::geteuid() || info.st_gid != ::getegid());
+    if (!keepFile) {
+        fd_ = CreateFileBeside(finalPath_, exists_ ? 0600 : 0666, tempPath_);
+        if (fd_ >= 0) return;
+        if (!exists_) Fail("无法创建目标文件", errno);
+        // The folder takes no new file, but the target itself is writable.
+    }
+    how_ = Replacement::InPlace;
+    OpenScratch();
 }
 
 TargetWriter::~TargetWriter() {
     if (fd_ >= 0) ::close(fd_);
     if (inPlaceFd_ >= 0) ::close(inPlaceFd_);
     if (!tempPath_.empty()) ::unlink(tempPath_.c_str());
+}
+
+void TargetWriter::OpenScratch() {
+    FILE* scratch = std::tmpfile();
+    if (scratch == nullptr) Fail("无法创建临时文件以写入目标文件", errno);
+    fd_ = ::fcntl(fileno(scratch), F_DUPFD_CLOEXEC, 0);
+    std::fclose(scratch);
+    if (fd_ < 0) Fail("无法创建临时文件以写入目标文件", errno);
 }
 
 void TargetWriter::Fail(const char* what, int errorNumber) const {
@@ -96,12 +111,8 @@ void TargetWriter::Write(const char* data, std::size_t size) {
     if (const int error = WriteAll(fd_, data, size)) Fail("写入目标文件失败", error);
 }
 
-void TargetWriter::Restart() {
-    if (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0) Fail("写入目标文件失败", errno);
-}
-
 void TargetWriter::Commit() {
-    if (inPlaceFd_ >= 0)
+    if (how_ == Replacement::InPlace)
         CommitInPlace();
     else
         CommitByRename();
@@ -109,8 +120,8 @@ void TargetWriter::Commit() {
 
 void TargetWriter::CommitByRename() {
     if (::fsync(fd_) != 0) Fail("写入目标文件失败", errno);
-    if (::fchmod(fd_, mode_) != 0) Fail("无法设置目标文件的权限", errno);
-    const int closeError = CloseRetaining(fd_);
+    if (exists_ && ::fchmod(fd_, mode_) != 0) Fail("无法设置目标文件的权限", errno);
+    const int closeError = CloseReportingError(fd_);
     fd_ = -1;
     if (closeError != 0) Fail("关闭目标文件失败", closeError);
     if (::rename(tempPath_.c_str(), finalPath_.c_str()) != 0) Fail("无法替换目标文件", errno);
@@ -128,24 +139,13 @@ void TargetWriter::CommitInPlace() {
     if (::fstat(fd_, &output) != 0) Fail("读取临时文件失败", errno);
     // Claim the space first, so that a full disk stops the run before the
     // target's old content is touched; then overwrite, and cut off what is left.
-    if (::fallocate(inPlaceFd_, FALLOC_FL_KEEP_SIZE, 0, output.st_size) != 0 && errno != EOPNOTSUPP &&
-        errno != ENOSYS)
+    if (output.st_size > 0 && ::fallocate(inPlaceFd_, FALLOC_FL_KEEP_SIZE, 0, output.st_size) != 0 &&
+        errno != EOPNOTSUPP && errno != ENOSYS)
         Fail("写入目标文件失败", errno);
-    char block[64 * 1024];
-    for (off_t offset = 0;;) {
-        const ssize_t n = ::pread(fd_, block, sizeof block, offset);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            Fail("读取临时文件失败", errno);
-        }
-        if (n == 0) break;
-        offset += n;
-        if (const int error = WriteAll(inPlaceFd_, block, static_cast<std::size_t>(n)))
-            Fail("写入目标文件失败", error);
-    }
+    if (const int error = CopyAll(fd_, inPlaceFd_)) Fail("写入目标文件失败", error);
     if (::ftruncate(inPlaceFd_, output.st_size) != 0) Fail("写入目标文件失败", errno);
     if (::fsync(inPlaceFd_) != 0) Fail("写入目标文件失败", errno);
-    const int closeError = CloseRetaining(inPlaceFd_);
+    const int closeError = CloseReportingError(inPlaceFd_);
     inPlaceFd_ = -1;
     if (closeError != 0) Fail("关闭目标文件失败", closeError);
 }

@@ -1,51 +1,67 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <string>
 
 namespace quorvel {
 
-/// Writes a target file so that it is replaced whole or not at all. The
-/// output goes to a new temporary file in the target's folder, which Commit()
-/// flushes to disk and renames over the target; a writer destroyed without a
-/// successful Commit() removes its temporary file and leaves the target as it
-/// was. An existing target keeps its permission bits; when the target is a
-/// symbolic link, the file it points to is replaced.
+/// How an existing target is replaced, settled once before anything is
+/// written.
+enum class Replacement {
+    /// Write a new file beside the target and rename it over the target: the
+    /// target is replaced whole or not at all.
+    Rename,
+    /// Collect the output elsewhere, then copy it into the target itself,
+    /// which keeps its owner, group, permissions and hard links. Chosen when
+    /// a rename would change one of those, or when the folder takes no new
+    /// file (or no rename by this user) but the target itself is writable.
+    InPlace,
+};
+
+/// Writes a target file so that it is replaced whole or not at all wherever
+/// the file system allows that.
 ///
-/// Where the folder allows no new file but the target itself is writable, the
-/// output is collected in an unnamed temporary file elsewhere and copied into
-/// the target by Commit(); only a failure during that copy can leave the
-/// target incomplete.
+/// The target is checked before any output: a target this user may not
+/// write (a read-only file, say) is refused, as is anything but a regular
+/// file (a named pipe, a device, a folder, a loop of symbolic links). A
+/// symbolic link is followed, and the file it points to is written.
+/// See Replacement for how the new content takes the target's place.
 class TargetWriter {
 public:
-    /// Prepares to write `target`. Throws TargetError when it cannot be
-    /// created (folder missing, access denied, a folder of that name...).
+    /// Prepares to write `target`. Throws TargetError when it is refused or
+    /// cannot be created (folder missing, access denied...).
     explicit TargetWriter(const std::string& target);
     ~TargetWriter();
     TargetWriter(const TargetWriter&) = delete;
     TargetWriter& operator=(const TargetWriter&) = delete;
 
+    Replacement How() const { return how_; }
+
     /// Writes all of `data`. Throws TargetError when the write fails.
     void Write(const char* data, std::size_t size);
 
-    /// Discards everything written so far.
-    void Restart();
-
     /// Flushes, closes and puts the output in place of the target.
-    /// Throws TargetError on any failure; the target is then unchanged.
+    /// Throws TargetError on any failure. The target is then unchanged,
+    /// except when the copy into it fails part-way on the InPlace road
+    /// (rarely: the space it needs is claimed before the copy begins).
     void Commit();
 
 private:
+    void OpenScratch();
     void CommitByRename();
     void CommitInPlace();
     [[noreturn]] void Fail(const char* what, int errorNumber) const;
 
     std::string target_;     // as given, for messages
     std::string finalPath_;  // the target with symbolic links followed
-    std::string tempPath_;   // empty when writing to an unnamed temporary file
-    int fd_ = -1;            // the temporary file
-    int inPlaceFd_ = -1;     // the target itself, opened for the in-place fallback
-    mode_t mode_ = 0;        // permission bits the target ends up with
+    std::string tempPath_;   // the new file beside the target (Rename)
+    Replacement how_ = Replacement::Rename;
+    int fd_ = -1;         // where the output goes
+    int inPlaceFd_ = -1;  // the target itself, open for writing, when it exists
+    bool exists_ = false;
+    mode_t mode_ = 0;  // the existing target's permission bits
 };
 
 }  // namespace quorvel

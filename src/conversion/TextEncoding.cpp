@@ -30,22 +30,6 @@ Utf8Lead ClassifyLead(unsigned char b) {
     return {-1, 0, 0};
 }
 
-// Length of the longest well-formed start of a UTF-8 sequence at the front of
-// `in` (at least 1): a whole character, or the maximal part of a broken one.
-std::size_t Utf8PrefixLength(std::string_view in) {
-    const Utf8Lead lead = ClassifyLead(static_cast<unsigned char>(in[0]));
-    std::size_t length = 1;
-    unsigned char low = lead.low, high = lead.high;
-    for (int i = 0; i < lead.continuations && length < in.size(); ++i) {
-        const auto b = static_cast<unsigned char>(in[length]);
-        if (b < low || b > high) break;
-        ++length;
-        low = 0x80;
-        high = 0xBF;
-    }
-    return length;
-}
-
 // A complete 3-byte sequence whose lead byte allows any continuation bytes
 // (E1 to EF, but not ED, which would reach the surrogates).
 inline bool IsCommonThreeByteSequence(const unsigned char* p, const unsigned char* end) {
@@ -58,6 +42,21 @@ bool IsHighSurrogate(unsigned unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool IsLowSurrogate(unsigned unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
 }  // namespace
+
+Utf8Prefix ReadUtf8Prefix(std::string_view in) {
+    const Utf8Lead lead = ClassifyLead(static_cast<unsigned char>(in[0]));
+    std::size_t length = 1;
+    unsigned char low = lead.low, high = lead.high;
+    for (int i = 0; i < lead.continuations && length < in.size(); ++i) {
+        const auto b = static_cast<unsigned char>(in[length]);
+        if (b < low || b > high) break;
+        ++length;
+        low = 0x80;
+        high = 0xBF;
+    }
+    const bool whole = lead.continuations >= 0 && length == static_cast<std::size_t>(lead.continuations) + 1;
+    return {length, whole, !whole && lead.continuations > 0 && length == in.size()};
+}
 
 ByteOrderMark DetectByteOrderMark(std::string_view head) {
     if (head.starts_with("\xEF\xBB\xBF")) return {SourceEncoding::Utf8, 3};
@@ -117,14 +116,17 @@ const std::array<std::uint16_t, 65536>& GbkCodeTable() {
 
 }  // namespace
 
-GbkTranscoder::GbkTranscoder(SourceEncoding from, bool strict) : from_(from), strict_(strict) {}
+std::uint16_t GbkCodeOf(char32_t codePoint) {
+    return codePoint >= 0x80 && codePoint < 0x10000 ? GbkCodeTable()[codePoint] : 0;
+}
+
+GbkTranscoder::GbkTranscoder(SourceEncoding from) : from_(from) {}
 
 inline char* GbkTranscoder::PutGbk(std::uint32_t codePoint, char* out) {
     if (codePoint < 0x80) {
         *out = static_cast<char>(codePoint);
         return out + 1;
     }
-    // Built on first need: GBK text, read as UTF-8 at first, never needs it.
     if (gbkOf_ == nullptr) gbkOf_ = GbkCodeTable().data();
     const std::uint16_t code = codePoint < 0x10000 ? gbkOf_[codePoint] : 0;
     if (code == 0) {
@@ -156,24 +158,19 @@ std::size_t GbkTranscoder::ConvertUtf8(std::string_view& in, char* out, std::siz
             p += 3;
             continue;
         }
-        const Utf8Lead lead = ClassifyLead(*p);
-        const std::size_t available = static_cast<std::size_t>(end - p);
-        const std::size_t length = Utf8PrefixLength({reinterpret_cast<const char*>(p), available});
-        if (lead.continuations >= 0 && length == static_cast<std::size_t>(lead.continuations) + 1) {
-            std::uint32_t codePoint = *p & (0x3F >> lead.continuations);
-            for (std::size_t i = 1; i < length; ++i) codePoint = codePoint << 6 | (p[i] & 0x3F);
+        const Utf8Prefix prefix =
+            ReadUtf8Prefix({reinterpret_cast<const char*>(p), static_cast<std::size_t>(end - p)});
+        if (prefix.whole) {
+            std::uint32_t codePoint = *p & (0x7F >> prefix.length);
+            for (std::size_t i = 1; i < prefix.length; ++i) codePoint = codePoint << 6 | (p[i] & 0x3F);
             o = PutGbk(codePoint, o);
         } else {
             // A well-formed start cut off by the end of the block waits for the rest.
-            if (length == available && !final && lead.continuations > 0) break;
-            if (strict_) {
-                malformed_ = true;
-                break;
-            }
+            if (prefix.open && !final) break;
             std::memcpy(o, kReplacement, 2);
             o += 2;
         }
-        p += length;
+        p += prefix.length;
     }
     in.remove_prefix(reinterpret_cast<const char*>(p) - in.data());
     return static_cast<std::size_t>(o - out);

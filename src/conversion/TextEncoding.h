@@ -17,24 +17,44 @@ struct ByteOrderMark {
 };
 ByteOrderMark DetectByteOrderMark(std::string_view head);
 
-/// Converts UTF-8 or UTF-16 text to GBK, block by block, with iconv's GBK
-/// mapping of 2-byte codes. A character that GBK cannot hold as 2 bytes (the
-/// euro sign, a single byte 80 in iconv's GBK, included), or a malformed
-/// sequence, becomes the GBK code A3 BF ("？"), which is not a table
-/// character: one "???" in its place, and the pairs after it stay aligned.
-class GbkTranscoder {
-public:
-    /// `from` must not be Gbk. A `strict` transcoder stops at the first
-    /// malformed sequence instead of replacing it, and Malformed() turns true.
-    explicit GbkTranscoder(SourceEncoding from, bool strict = false);
+/// The 2-byte GBK code of a code point, as first byte << 8 | second byte, or
+/// 0 when GBK has none (code points below 0x80 included: they are one byte).
+/// Uses iconv's GBK mapping, read once on first use.
+std::uint16_t GbkCodeOf(char32_t codePoint);
 
-    bool Malformed() const { return malformed_; }
+/// What begins a non-empty `in` read as UTF-8: the longest well-formed start
+/// of a sequence (at least 1 byte), whether it is a whole character, and
+/// whether it is an unfinished one that more bytes could complete.
+struct Utf8Prefix {
+    std::size_t length;
+    bool whole;
+    bool open;
+};
+Utf8Prefix ReadUtf8Prefix(std::string_view in);
+
+/// Turns text from one encoding into another, block by block.
+class Transcoder {
+public:
+    virtual ~Transcoder() = default;
 
     /// Converts as much of `in` as fits into `out` (which must hold at least
     /// 4 bytes) and returns how many bytes were written; consumed input is
     /// removed from the front of `in`. An incomplete sequence at the end of
     /// `in` is left there unless `final` is set.
-    std::size_t Convert(std::string_view& in, char* out, std::size_t outSize, bool final);
+    virtual std::size_t Convert(std::string_view& in, char* out, std::size_t outSize, bool final) = 0;
+};
+
+/// Converts UTF-8 or UTF-16 text to GBK with iconv's GBK mapping of 2-byte
+/// codes. A character that GBK cannot hold as 2 bytes (the euro sign, a
+/// single byte 80 in iconv's GBK, included), or a malformed sequence,
+/// becomes the GBK code A3 BF ("？"), which is not a table character: one
+/// "???" in its place, and the pairs after it stay aligned.
+class GbkTranscoder : public Transcoder {
+public:
+    /// `from` must not be Gbk.
+    explicit GbkTranscoder(SourceEncoding from);
+
+    std::size_t Convert(std::string_view& in, char* out, std::size_t outSize, bool final) override;
 
 private:
     std::size_t ConvertUtf8(std::string_view& in, char* out, std::size_t outSize, bool final);
@@ -42,8 +62,6 @@ private:
     char* PutGbk(std::uint32_t codePoint, char* out);
 
     SourceEncoding from_;
-    bool strict_;
-    bool malformed_ = false;
     const std::uint16_t* gbkOf_ = nullptr;  // BMP code point -> GBK code, 0 when none
 };
 

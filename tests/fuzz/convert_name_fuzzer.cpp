@@ -1,14 +1,21 @@
 // ConvertName over any bytes, in every format, against a plain model of the
-// romanisation rules that looks characters up by walking the table's rows.
+// romanisation rules that looks characters up by walking the table's rows;
+// and the standard mode (ConvertStandardName, StandardNameWriter whole and
+// streamed) against a plain model of its rules over the reading lookups.
+// The streamed line is cut after a head of data[0] % (size + 1) bytes, the
+// rest in pieces of data[1] % 8 + 1 bytes.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ChDatabase.h"
+#include "HanReadings.h"
 #include "NameRomanisation.h"
+#include "StandardNames.h"
 
 namespace {
 
@@ -77,6 +84,116 @@ std::string ModelName(const Pinyin& name, int format) {
     }
 }
 
+// The standard mode's model.
+
+// UTF-8 as the Unicode standard defines it (its table of well-formed byte
+// sequences); each maximal ill-formed part becomes one U+FFFD. `cutOff` says
+// that the last U+FFFD is a sequence the end of the bytes cut short.
+struct Decoded {
+    std::u32string characters;
+    bool cutOff = false;
+};
+
+Decoded DecodeUtf8(std::string_view bytes) {
+    Decoded decoded;
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const unsigned lead = static_cast<unsigned char>(bytes[i]);
+        int followers = 0;
+        unsigned low = 0x80, high = 0xBF;
+        if (lead <= 0x7F) {
+            decoded.characters += static_cast<char32_t>(lead);
+            ++i;
+            continue;
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            followers = 1;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            followers = 2;
+            if (lead == 0xE0) low = 0xA0;
+            if (lead == 0xED) high = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            followers = 3;
+            if (lead == 0xF0) low = 0x90;
+            if (lead == 0xF4) high = 0x8F;
+        } else {
+            decoded.characters += U'\uFFFD';
+            ++i;
+            continue;
+        }
+        char32_t character = lead & (0x3F >> followers);
+        std::size_t k = 1;
+        for (; k <= static_cast<std::size_t>(followers); ++k) {
+            if (i + k == bytes.size()) break;
+            const unsigned byte = static_cast<unsigned char>(bytes[i + k]);
+            if (byte < (k == 1 ? low : 0x80) || byte > (k == 1 ? high : 0xBF)) break;
+            character = character << 6 | (byte & 0x3F);
+        }
+        if (k == static_cast<std::size_t>(followers) + 1) {
+            decoded.characters += character;
+        } else {
+            decoded.characters += U'\uFFFD';
+            decoded.cutOff = i + k == bytes.size();
+        }
+        i += k;
+    }
+    return decoded;
+}
+
+bool Blank(char32_t c) { return c <= 0x20 || c == U'\u00A0' || c == U'\u3000' || c == U'\uFEFF'; }
+bool Dot(char32_t c) { return c == U'·' || c == U'•' || c == U'‧' || c == U'・' || c == U'･'; }
+
+std::string Read(std::string_view reading) { return reading.empty() ? "???" : std::string(reading); }
+
+bool ModelHasParts(const std::u32string& characters) {
+    bool before = false, dot = false;
+    for (char32_t c : characters) {
+        if (Blank(c)) continue;
+        if (Dot(c)) {
+            dot = dot || before;
+        } else {
+            if (dot) return true;
+            before = true;
+        }
+    }
+    return false;
+}
+
+std::string ModelStandardName(const std::u32string& characters, bool parts, int format) {
+    if (parts) {
+        std::vector<std::string> pieces(1);
+        for (char32_t c : characters) {
+            if (Blank(c)) continue;
+            if (Dot(c)) {
+                if (!pieces.back().empty()) pieces.emplace_back();
+                continue;
+            }
+            pieces.back() += Read(quorvel::GivenNamePinyin(c));
+        }
+        if (pieces.back().empty()) pieces.pop_back();
+        const bool capitalized = format % 5 == 1 || format % 5 == 3;
+        std::string name;
+        for (const std::string& piece : pieces) {
+            if (!name.empty() && format % 5 != 4) name += ' ';
+            name += capitalized ? Cap(piece) : piece;
+        }
+        return name;
+    }
+    std::u32string name;
+    for (char32_t c : characters)
+        if (!Blank(c) && !Dot(c)) name += c;
+    Pinyin pinyin{"???", ""};
+    std::size_t given = 1;
+    if (name.size() >= 3 && quorvel::CompoundSurnamePinyin(name[0], name[1])) {
+        const auto compound = *quorvel::CompoundSurnamePinyin(name[0], name[1]);
+        pinyin.surname = std::string(compound[0]) + std::string(compound[1]);
+        given = 2;
+    } else if (!name.empty()) {
+        pinyin.surname = Read(quorvel::SurnamePinyin(name[0]));
+    }
+    for (std::size_t i = given; i < name.size(); ++i) pinyin.given += Read(quorvel::GivenNamePinyin(name[i]));
+    return ModelName(pinyin, format);
+}
+
 [[noreturn]] void Mismatch(const char* what, int format, const std::string& got, const std::string& want) {
     std::fprintf(stderr, "%s, format %d:\n  got  \"%s\"\n  want \"%s\"\n", what, format, got.c_str(),
                  want.c_str());
@@ -103,6 +220,45 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const char* end = quorvel::NameWriter(format).Write(line, out.get());
         const std::string written(out.get(), static_cast<std::size_t>(end - out.get()));
         if (written != want) Mismatch("NameWriter::Write", format, written, want);
+    }
+
+    const Decoded decoded = DecodeUtf8(line);
+    const std::size_t head = size == 0 ? 0 : data[0] % (size + 1);
+    const std::size_t pieceSize = size < 2 ? 1 : data[1] % 8 + 1;
+    Decoded headDecoded = DecodeUtf8(line.substr(0, head));
+    if (headDecoded.cutOff) headDecoded.characters.pop_back();
+    const bool parts = ModelHasParts(decoded.characters);
+    const bool headParts = ModelHasParts(headDecoded.characters);
+    for (int format = 0; format < quorvel::kNameFormatCount; ++format) {
+        const std::string want = ModelStandardName(decoded.characters, parts, format);
+        const std::string got = quorvel::ConvertStandardName(line, format);
+        if (got != want) Mismatch("ConvertStandardName", format, got, want);
+        for (char c : got)
+            if (!(c >= 'a' && c <= 'z') && !(c >= 'A' && c <= 'Z') && c != ' ' && c != '?')
+                Mismatch("a byte outside [A-Za-z ?]", format, got, want);
+
+        quorvel::StandardNameWriter writer(format);
+        const auto out = std::make_unique<char[]>(quorvel::ConvertedNameCapacity(size));
+        const char* end = writer.Write(line, out.get());
+        const std::string written(out.get(), static_cast<std::size_t>(end - out.get()));
+        if (written != want) Mismatch("StandardNameWriter::Write", format, written, want);
+
+        // Each call gets exactly the room it was promised.
+        std::string streamed;
+        const auto call = [&](std::size_t given, auto write) {
+            const auto room = std::make_unique<char[]>(quorvel::ConvertedNameCapacity(given));
+            const char* written = write(room.get());
+            streamed.append(room.get(), static_cast<std::size_t>(written - room.get()));
+        };
+        call(head, [&](char* to) { return writer.BeginLine(line.substr(0, head), to); });
+        for (std::size_t at = head; at < size; at += pieceSize) {
+            const std::string_view piece = line.substr(at, pieceSize);
+            call(piece.size(), [&](char* to) { return writer.ContinueLine(piece, to); });
+        }
+        call(0, [&](char* to) { return writer.FinishLine(to); });
+        const std::string wantStreamed = ModelStandardName(decoded.characters, headParts, format);
+        if (streamed != wantStreamed)
+            Mismatch("StandardNameWriter, streamed", format, streamed, wantStreamed);
     }
     return 0;
 }

@@ -5,8 +5,7 @@
 // Input: one control byte, one offset byte, then the file's text. The control
 // byte may put a byte-order mark and up to 256 KB of 1 KB ASCII lines in front
 // of the text, so that the text meets the reader's block boundaries; with a
-// control byte of 0 the file is exactly the text. Keep -max_len well under
-// SourceLines::kMaxLineBytes / 2: decoding at most doubles the size.
+// control byte of 0 the file is exactly the text.
 #include <fcntl.h>
 #include <iconv.h>
 #include <sys/mman.h>
@@ -22,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ChDatabase.h"
 #include "ConversionErrors.h"
 #include "SourceLines.h"
 #include "SourceReader.h"
@@ -117,14 +117,64 @@ std::string DecodeUtf16(std::string_view in, const char* encoding) {
     return out;
 }
 
-// The file's text as GBK, per the encoding rules.
+bool PlausibleInNames(std::uint32_t c) {
+    return (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x20000 && c <= 0x3134F) ||
+           (c >= 0xF900 && c <= 0xFAFF) || (c >= 0x2F800 && c <= 0x2FA1F) || (c >= 0x3000 && c <= 0x303F) ||
+           (c >= 0xFF00 && c <= 0xFFEF) || c == 0xB7 || c == 0x2027 || c == 0x30FB;
+}
+
+bool IsTableCharacter(std::string_view gbk) { return quorvel::ChToPinyin(gbk) != quorvel::kUnknownPinyin; }
+
+// Whether a window of bytes from the first non-ASCII one on is UTF-8 by the
+// rule: well-formed (a character cut off by the window aside), every
+// non-ASCII character plausible in a list of names, and at least as many
+// table characters as read as GBK.
+bool WindowIsUtf8(std::string_view window, bool complete) {
+    int knownAsUtf8 = 0;
+    for (std::size_t i = 0; i < window.size();) {
+        if (static_cast<unsigned char>(window[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        std::optional<std::string> utf32;
+        std::size_t length = 1;
+        for (; length <= 4 && i + length <= window.size(); ++length)
+            if ((utf32 = Iconv("UTF-8", "UTF-32LE", window.substr(i, length)))) break;
+        if (!utf32) {
+            if (!complete && window.size() - i < 4 && StartsUtf8Character(window.substr(i))) break;
+            return false;
+        }
+        const auto* u = reinterpret_cast<const unsigned char*>(utf32->data());
+        const std::uint32_t c = u[0] | u[1] << 8 | u[2] << 16 | static_cast<std::uint32_t>(u[3]) << 24;
+        if (!PlausibleInNames(c)) return false;
+        knownAsUtf8 += IsTableCharacter(ToGbk(*utf32));
+        i += length;
+    }
+    int knownAsGbk = 0;
+    for (std::size_t i = 0; i < window.size();) {
+        const auto lead = static_cast<unsigned char>(window[i]);
+        const auto trail = i + 1 < window.size() ? static_cast<unsigned char>(window[i + 1]) : 0;
+        if (lead >= 0x81 && lead <= 0xFE && trail >= 0x40 && trail != 0x7F && trail != 0xFF) {
+            knownAsGbk += IsTableCharacter(window.substr(i, 2));
+            i += 2;
+        } else {
+            ++i;
+        }
+    }
+    return knownAsGbk <= knownAsUtf8;
+}
+
+// The file's text as GBK, per the encoding rules: a byte-order mark, or else
+// the 64 KB from the first non-ASCII byte on settle the encoding.
 std::string ModelGbkText(std::string_view file) {
     if (file.starts_with("\xEF\xBB\xBF")) return DecodeUtf8(file.substr(3));
     if (file.starts_with("\xFF\xFE")) return DecodeUtf16(file.substr(2), "UTF-16LE");
     if (file.starts_with("\xFE\xFF")) return DecodeUtf16(file.substr(2), "UTF-16BE");
-    bool multibyte = false;
-    for (char c : file) multibyte |= static_cast<unsigned char>(c) >= 0x80;
-    if (multibyte && Iconv("UTF-8", "UTF-32LE", file)) return DecodeUtf8(file);
+    std::size_t first = 0;
+    while (first < file.size() && static_cast<unsigned char>(file[first]) < 0x80) ++first;
+    constexpr std::size_t kWindow = 64 * 1024;
+    if (first < file.size() && WindowIsUtf8(file.substr(first, kWindow), file.size() - first <= kWindow))
+        return DecodeUtf8(file);
     return std::string(file);
 }
 
@@ -197,7 +247,13 @@ std::string Quoted(const std::string& bytes) {
 
 std::vector<std::string> ReadAllLines(quorvel::SourceLines& lines) {
     std::vector<std::string> all;
-    for (std::string_view line; lines.Next(line);) all.emplace_back(line);
+    for (std::string_view line; lines.Next(line);) {
+        all.emplace_back(line);
+        for (std::string_view piece; lines.LineContinues();) {
+            lines.NextPiece(piece);
+            all.back() += piece;
+        }
+    }
     return all;
 }
 
@@ -212,15 +268,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::optional<std::vector<std::string>> got;
     try {
-        quorvel::SourceReader reader("/proc/self/fd/" + std::to_string(fd));
+        quorvel::SourceReader reader("/proc/self/fd/" + std::to_string(fd), quorvel::LineEncoding::Gbk);
         quorvel::SourceLines lines(reader);
-        try {
-            got = ReadAllLines(lines);
-        } catch (const quorvel::SourceIsNotUtf8&) {
-            reader.RestartAsGbk();
-            lines.Restart();
-            got = ReadAllLines(lines);
-        }
+        got = ReadAllLines(lines);
     } catch (const quorvel::SourceError&) {
         got.reset();
     }

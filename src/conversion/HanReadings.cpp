@@ -1,0 +1,47 @@
+#include "HanReadings.h"
+
+#include <algorithm>
+
+namespace quorvel {
+namespace {
+
+// Written by the build from Unihan_Readings.txt and data/NameReadings.txt:
+// kSyllables, kBlockCount, kBlocks, the three block tables and
+// kCompoundSurnames.
+#include "HanReadingsData.inc"
+
+constexpr HanReadingIndex kIndex{kSyllables,     kBlocks,          kCustomaryBlocks,
+                                 kSurnameBlocks, kGivenNameBlocks, kBlockCount};
+
+std::string_view Reading(const std::uint16_t* table, char32_t codePoint) {
+    const std::uint16_t syllable = ReadingEntry(kIndex, table, codePoint) & kSyllableMask;
+    if (syllable == 0) return {};
+    return {kSyllables[syllable].text, kSyllables[syllable].length};
+}
+
+std::string_view Syllable(std::uint16_t number) {
+    return {kSyllables[number].text, kSyllables[number].length};
+}
+
+}  // namespace
+
+std::string_view HanPinyin(char32_t codePoint) { return Reading(kCustomaryBlocks, codePoint); }
+std::string_view SurnamePinyin(char32_t codePoint) { return Reading(kSurnameBlocks, codePoint); }
+std::string_view GivenNamePinyin(char32_t codePoint) { return Reading(kGivenNameBlocks, codePoint); }
+
+std::span<const CompoundSurnameRow> CompoundSurnames() { return kCompoundSurnames; }
+
+std::optional<std::array<std::string_view, 2>> CompoundSurnamePinyin(char32_t first, char32_t second) {
+    const auto* found = std::lower_bound(
+        std::begin(kCompoundSurnames), std::end(kCompoundSurnames), CompoundSurnameRow{first, second, 0, 0},
+        [](const CompoundSurnameRow& a, const CompoundSurnameRow& b) {
+            return a.first != b.first ? a.first < b.first : a.second < b.second;
+        });
+    if (found == std::end(kCompoundSurnames) || found->first != first || found->second != second)
+        return std::nullopt;
+    return std::array{Syllable(found->firstSyllable), Syllable(found->secondSyllable)};
+}
+
+HanReadingIndex HanReadings() { return kIndex; }
+
+}  // namespace quorvel

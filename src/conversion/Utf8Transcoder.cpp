@@ -1,0 +1,245 @@
+#include "Utf8Transcoder.h"
+
+#include <iconv.h>
+
+#include <array>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+
+namespace quorvel {
+namespace {
+
+constexpr char32_t kReplacementCharacter = 0xFFFD;
+constexpr unsigned kTrailsPerLead = 0xFF - 0x40;  // trail bytes 40 to FE, 7F left unused
+
+// Every 2-byte GB18030 code's code point, read once from iconv's decoder.
+// GB18030 assigns every 2-byte code, a few of them outside the Basic
+// Multilingual Plane.
+const std::uint32_t* Gb18030TwoByteTable() {
+    static const auto table = [] {
+        auto codes = std::make_unique<std::array<std::uint32_t, 126 * kTrailsPerLead>>();
+        iconv_t cd = iconv_open("UTF-32LE", "GB18030");
+        if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv 不支持 GB18030 编码");
+        for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
+            // One lead byte's row at a time; each code gives one UTF-32 unit,
+            // and an unassigned one is stepped over.
+            for (unsigned trail = 0x40; trail <= 0xFE;) {
+                unsigned char row[kTrailsPerLead * 2];
+                std::size_t count = 0;
+                const unsigned first = trail;
+                for (; trail <= 0xFE; ++trail) {
+                    if (trail == 0x7F) continue;
+                    row[count++] = static_cast<unsigned char>(lead);
+                    row[count++] = static_cast<unsigned char>(trail);
+                }
+                unsigned char units[kTrailsPerLead * 4];
+                char* in = reinterpret_cast<char*>(row);
+                char* out = reinterpret_cast<char*>(units);
+                std::size_t inLeft = count, outLeft = sizeof units;
+                const bool failed = iconv(cd, &in, &inLeft, &out, &outLeft) == static_cast<std::size_t>(-1);
+                const auto* code = row;
+                for (auto* unit = units; unit < reinterpret_cast<unsigned char*>(out); unit += 4, code += 2) {
+                    (*codes)[(code[0] - 0x81u) * kTrailsPerLead + (code[1] - 0x40u)] =
+                        unit[0] | unit[1] << 8 | unit[2] << 16 | static_cast<std::uint32_t>(unit[3]) << 24;
+                }
+                iconv(cd, nullptr, nullptr, nullptr, nullptr);
+                if (!failed) break;
+                // Start again after the code that failed.
+                trail = first;
+                for (std::size_t done = (count - inLeft) / 2 + 1; done > 0; ++trail)
+                    if (trail != 0x7F) --done;
+            }
+        }
+        iconv_close(cd);
+        return codes;
+    }();
+    return table->data();
+}
+
+// A 4-byte GB18030 sequence's code point, or U+FFFD when it has none.
+char32_t DecodeFourByteGb18030(const unsigned char* p) {
+    const std::uint32_t linear =
+        ((p[0] - 0x81u) * 10 + (p[1] - 0x30u)) * 1260 + (p[2] - 0x81u) * 10 + (p[3] - 0x30u);
+    // 90 30 81 30 onwards is the supplementary planes, in order.
+    constexpr std::uint32_t kSupplementaryStart = ((0x90 - 0x81) * 10) * 1260;
+    if (linear >= kSupplementaryStart) {
+        const std::uint32_t codePoint = 0x10000 + (linear - kSupplementaryStart);
+        return codePoint <= 0x10FFFF ? codePoint : kReplacementCharacter;
+    }
+    // The Basic Multilingual Plane's 4-byte codes are ranges of their own:
+    // rare enough in names that iconv decodes each.
+    static thread_local iconv_t cd = iconv_open("UTF-32LE", "GB18030");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return kReplacementCharacter;
+    unsigned char bytes[4];
+    std::memcpy(bytes, p, 4);
+    unsigned char unit[4];
+    char* in = reinterpret_cast<char*>(bytes);
+    char* out = reinterpret_cast<char*>(unit);
+    std::size_t inLeft = 4, outLeft = 4;
+    const bool failed = iconv(cd, &in, &inLeft, &out, &outLeft) == static_cast<std::size_t>(-1);
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    if (failed || outLeft != 0) return kReplacementCharacter;
+    return unit[0] | unit[1] << 8 | unit[2] << 16 | static_cast<char32_t>(unit[3]) << 24;
+}
+
+bool InRange(unsigned b, unsigned low, unsigned high) { return b >= low && b <= high; }
+
+}  // namespace
+
+char* PutUtf8(char32_t c, char* out) {
+    if (c < 0x80) {
+        *out = static_cast<char>(c);
+        return out + 1;
+    }
+    if (c < 0x800) {
+        out[0] = static_cast<char>(0xC0 | c >> 6);
+        out[1] = static_cast<char>(0x80 | (c & 0x3F));
+        return out + 2;
+    }
+    if (c < 0x10000) {
+        out[0] = static_cast<char>(0xE0 | c >> 12);
+        out[1] = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        out[2] = static_cast<char>(0x80 | (c & 0x3F));
+        return out + 3;
+    }
+    out[0] = static_cast<char>(0xF0 | c >> 18);
+    out[1] = static_cast<char>(0x80 | (c >> 12 & 0x3F));
+    out[2] = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    out[3] = static_cast<char>(0x80 | (c & 0x3F));
+    return out + 4;
+}
+
+Utf8Transcoder::Utf8Transcoder(SourceEncoding from) : from_(from) {
+    if (from_ == SourceEncoding::Gbk) twoByte_ = Gb18030TwoByteTable();
+}
+
+std::size_t Utf8Transcoder::Convert(std::string_view& in, char* out, std::size_t outSize, bool final) {
+    switch (from_) {
+        case SourceEncoding::Gbk:
+            return FromGb18030(in, out, outSize, final);
+        case SourceEncoding::Utf8:
+            return FromUtf8(in, out, outSize, final);
+        default:
+            return FromUtf16(in, out, outSize, final);
+    }
+}
+
+std::size_t Utf8Transcoder::FromGb18030(std::string_view& in, char* out, std::size_t outSize, bool final) {
+    const auto* p = reinterpret_cast<const unsigned char*>(in.data());
+    const auto* const end = p + in.size();
+    char* o = out;
+    char* const outLimit = out + outSize - 3;  // room for one 4-byte character
+    while (p < end && o < outLimit) {
+        const unsigned char b = *p;
+        if (b < 0x80) {
+            *o++ = static_cast<char>(b);
+            ++p;
+            continue;
+        }
+        const std::size_t available = static_cast<std::size_t>(end - p);
+        if (b == 0x80 || b == 0xFF) {
+            o = PutUtf8(kReplacementCharacter, o);
+            ++p;
+            continue;
+        }
+        if (available < 2) {
+            if (!final) break;
+            o = PutUtf8(kReplacementCharacter, o);
+            ++p;
+            continue;
+        }
+        const unsigned char second = p[1];
+        if (second >= 0x40 && second != 0x7F && second != 0xFF) {
+            o = PutUtf8(twoByte_[(b - 0x81u) * kTrailsPerLead + (second - 0x40u)], o);
+            p += 2;
+        } else if (InRange(second, 0x30, 0x39)) {
+            if (available < 4) {
+                if (!final) break;
+                o = PutUtf8(kReplacementCharacter, o);
+                p += available >= 3 && InRange(p[2], 0x81, 0xFE) ? 3 : 2;
+                continue;
+            }
+            if (InRange(p[2], 0x81, 0xFE) && InRange(p[3], 0x30, 0x39)) {
+                o = PutUtf8(DecodeFourByteGb18030(p), o);
+                p += 4;
+            } else {
+                o = PutUtf8(kReplacementCharacter, o);
+                p += InRange(p[2], 0x81, 0xFE) ? 3 : 2;
+            }
+        } else {
+            // A lead byte followed by what cannot follow it: the lead alone
+            // is broken, and the next byte starts afresh.
+            o = PutUtf8(kReplacementCharacter, o);
+            ++p;
+        }
+    }
+    in.remove_prefix(reinterpret_cast<const char*>(p) - in.data());
+    return static_cast<std::size_t>(o - out);
+}
+
+std::size_t Utf8Transcoder::FromUtf8(std::string_view& in, char* out, std::size_t outSize, bool final) {
+    const char* p = in.data();
+    const char* const end = p + in.size();
+    char* o = out;
+    char* const outLimit = out + outSize - 3;
+    while (p < end && o < outLimit) {
+        if (static_cast<unsigned char>(*p) < 0x80) {
+            *o++ = *p++;
+            continue;
+        }
+        const std::string_view rest(p, static_cast<std::size_t>(end - p));
+        const Utf8Prefix prefix = ReadUtf8Prefix(rest);
+        if (prefix.whole) {
+            std::memcpy(o, p, prefix.length);
+            o += prefix.length;
+        } else {
+            // A well-formed start cut off by the end of the block waits for the rest.
+            if (prefix.length == rest.size() && prefix.open && !final) break;
+            o = PutUtf8(kReplacementCharacter, o);
+        }
+        p += prefix.length;
+    }
+    in.remove_prefix(static_cast<std::size_t>(p - in.data()));
+    return static_cast<std::size_t>(o - out);
+}
+
+std::size_t Utf8Transcoder::FromUtf16(std::string_view& in, char* out, std::size_t outSize, bool final) {
+    const auto* p = reinterpret_cast<const unsigned char*>(in.data());
+    const auto* const end = p + in.size();
+    const bool bigEndian = from_ == SourceEncoding::Utf16Be;
+    auto unitAt = [bigEndian](const unsigned char* q) -> char32_t {
+        return bigEndian ? (q[0] << 8 | q[1]) : (q[1] << 8 | q[0]);
+    };
+    char* o = out;
+    char* const outLimit = out + outSize - 3;
+    while (o < outLimit) {
+        const std::size_t available = static_cast<std::size_t>(end - p);
+        if (available < 2) {
+            if (available == 1 && final) {  // an odd last byte
+                o = PutUtf8(kReplacementCharacter, o);
+                ++p;
+            }
+            break;
+        }
+        const char32_t unit = unitAt(p);
+        if (unit >= 0xD800 && unit <= 0xDBFF) {
+            if (available < 4 && !final) break;
+            const char32_t low = available >= 4 ? unitAt(p + 2) : 0;
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                o = PutUtf8(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00), o);
+                p += 4;
+            } else {
+                o = PutUtf8(kReplacementCharacter, o);
+                p += 2;
+            }
+        } else {
+            o = PutUtf8(unit >= 0xDC00 && unit <= 0xDFFF ? kReplacementCharacter : unit, o);
+            p += 2;
+        }
+    }
+    in.remove_prefix(reinterpret_cast<const char*>(p) - in.data());
+    return static_cast<std::size_t>(o - out);
+}
+
+}  // namespace quorvel
