@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Times the batch run (quorvel-bench-convert, format 6 "Fang Zizhou") against
 # `iconv -f GBK -t UTF-8` on the same generated names, alternating the two,
-# and checks the speed and memory targets. Builds nothing; build first:
+# and checks the speed and memory targets. quorvel-convert, the command-line
+# program that users run, is timed on the same files beside the driver.
+# Builds nothing; build first:
 #   cmake -S . -B build -DCMAKE_BUILD_TYPE=Release && cmake --build build
 #   bench/compare.sh build
 #
@@ -18,6 +20,7 @@ make_names=$build/bench/quorvel-bench-make-names
 convert=$build/bench/quorvel-bench-convert
 convert_shared=$build/bench/quorvel-bench-convert-shared
 benchmarks=$build/bench/quorvel-bench-conversion
+command_line=$build/src/cli/quorvel-convert
 format=6
 
 die() {
@@ -25,7 +28,7 @@ die() {
     exit 2
 }
 [[ $runs =~ ^[1-9][0-9]*$ ]] || die "QUORVEL_BENCH_RUNS must be a positive number"
-for tool in "$make_names" "$convert" "$convert_shared"; do
+for tool in "$make_names" "$convert" "$convert_shared" "$command_line"; do
     [[ -x $tool ]] || die "$tool is missing: build $build first"
 done
 [[ -x /usr/bin/time ]] || die "/usr/bin/time is missing: install GNU time (Debian package time)"
@@ -98,14 +101,16 @@ for source in "$work"/*.txt; do
 done
 
 declare -A run_ms iconv_ms ratio names_per_s run_rss iconv_rss
-# measure CASE NAMES SOURCE GBK_SOURCE [DRIVER]: alternates the batch run on SOURCE
-# with iconv on GBK_SOURCE (the same names in GBK) after untimed rounds that
-# take each one's peak memory, and checks that every name was converted.
-# Leaves the run's output in $work/target.txt.
+# measure CASE NAMES SOURCE GBK_SOURCE [PROGRAM]: alternates the batch run on
+# SOURCE with iconv on GBK_SOURCE (the same names in GBK) after untimed rounds
+# that take each one's peak memory, and checks that every name was converted.
+# PROGRAM is the driver (default), the driver with the shared runtime or
+# quorvel-convert. Leaves the run's output in $work/target.txt.
 measure() {
-    local case=$1 names=$2 source=$3 gbk=$4 driver=${5:-$convert}
+    local case=$1 names=$2 source=$3 gbk=$4 program=${5:-$convert}
     local target=$work/target.txt iconv_out=$work/iconv-out.txt
-    local -a convert_run=("$driver" "$source" "$target" "$format") iconv_run=(iconv -f GBK -t UTF-8 "$gbk")
+    local -a convert_run=("$program" "$source" "$target" "$format") iconv_run=(iconv -f GBK -t UTF-8 "$gbk")
+    if [[ $program == "$command_line" ]]; then convert_run=("$program" -f "$format" -o "$target" "$source"); fi
 
     peak /dev/null "${convert_run[@]}"
     run_rss[$case]=$rss
@@ -139,26 +144,36 @@ mv "$work/target.txt" "$work/gbk-1m-target.txt"
 measure "UTF-8 1M" 1000000 "$work/utf8-1m.txt" "$work/gbk-1m.txt"
 cmp -s "$work/target.txt" "$work/gbk-1m-target.txt" || die "the UTF-8 source gave other names than the GBK one"
 measure "GBK 10M" 10000000 "$work/gbk-10m.txt" "$work/gbk-10m.txt"
+mv "$work/target.txt" "$work/gbk-10m-target.txt"
 # The same run with the C++ runtime loaded dynamically, as a program would.
 measure "GBK 1M *" 1000000 "$work/gbk-1m.txt" "$work/gbk-1m.txt" "$convert_shared"
+# quorvel-convert as users run it, which must write what the driver wrote.
+measure "GBK 1M cli" 1000000 "$work/gbk-1m.txt" "$work/gbk-1m.txt" "$command_line"
+cmp -s "$work/target.txt" "$work/gbk-1m-target.txt" || die "quorvel-convert gave other names than the driver"
+measure "UTF-8 1M cli" 1000000 "$work/utf8-1m.txt" "$work/gbk-1m.txt" "$command_line"
+cmp -s "$work/target.txt" "$work/gbk-1m-target.txt" || die "quorvel-convert gave other names for the UTF-8 source"
+measure "GBK 10M cli" 10000000 "$work/gbk-10m.txt" "$work/gbk-10m.txt" "$command_line"
+cmp -s "$work/target.txt" "$work/gbk-10m-target.txt" || die "quorvel-convert gave other names than the driver"
 
 echo
-echo "Batch run: quorvel-bench-convert SOURCE TARGET $format; yardstick: iconv -f GBK -t UTF-8 on the"
-echo "same names in GBK, its output written beside the target. Times are medians of $runs runs,"
-echo "the ratio is the median of the run/iconv ratios of the alternating pairs."
-printf '%-9s %9s %9s %7s %-15s %9s %13s %13s\n' case "run ms" "iconv ms" ratio target "names/s" "run peak KiB" "iconv peak KiB"
-for case in "GBK 1M" "UTF-8 1M" "GBK 10M" "GBK 1M *"; do
+echo "Batch run: quorvel-bench-convert SOURCE TARGET $format, and (cli) quorvel-convert -f $format -o TARGET"
+echo "SOURCE; yardstick: iconv -f GBK -t UTF-8 on the same names in GBK, its output written beside"
+echo "the target. Times are medians of $runs runs, the ratio is the median of the run/iconv ratios of"
+echo "the alternating pairs."
+printf '%-12s %9s %9s %7s %-15s %9s %13s %13s\n' case "run ms" "iconv ms" ratio target "names/s" "run peak KiB" "iconv peak KiB"
+for case in "GBK 1M" "GBK 1M cli" "UTF-8 1M" "UTF-8 1M cli" "GBK 10M" "GBK 10M cli" "GBK 1M *"; do
     target=-
     case $case in
     "GBK 1M") judge "$case time" "${ratio[$case]}" "<=" 0.5; target="<= 0.5: $verdict" ;;
     "UTF-8 1M") judge "$case time" "${ratio[$case]}" "<=" 1.0; target="<= 1.0: $verdict" ;;
     esac
-    printf '%-9s %9s %9s %7s %-15s %9s %13s %13s\n' "$case" "${run_ms[$case]}" "${iconv_ms[$case]}" \
+    printf '%-12s %9s %9s %7s %-15s %9s %13s %13s\n' "$case" "${run_ms[$case]}" "${iconv_ms[$case]}" \
         "${ratio[$case]}" "$target" "${names_per_s[$case]}" "${run_rss[$case]}" "${iconv_rss[$case]}"
 done
 
 growth=$((run_rss["GBK 10M"] - run_rss["GBK 1M"]))
-echo "* the driver with the C++ runtime as a shared library; the rows above link it in."
+echo "cli: quorvel-convert, the program users run (C++ runtime shared); *: the driver with the C++"
+echo "runtime as a shared library; the other rows link it in."
 echo
 judge "memory growth" "$growth" "<=" 1024
 echo "Memory: peak of 10M names minus 1M names: $growth KiB (target <= 1024 KiB: $verdict)"

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a build folder and checks what it holds:
-# the program, its desktop entry, metainfo and icons, and dependencies that
-# dpkg-shlibdeps derived from the binary.
+# both programs, their manual pages, the copyright file and changelog, the
+# desktop entry, metainfo and icons, dependencies that dpkg-shlibdeps derived
+# from the binaries, and that lintian finds neither errors nor warnings. The
+# packaged quorvel-convert then converts a name.
 set -euo pipefail
 build=${1:?usage: check-package.sh BUILD_DIR}
 out=$(mktemp -d)
@@ -19,6 +21,11 @@ echo "$contents"
 failed=0
 for path in \
   ./usr/bin/quorvel \
+  ./usr/bin/quorvel-convert \
+  ./usr/share/man/man1/quorvel.1.gz \
+  ./usr/share/man/man1/quorvel-convert.1.gz \
+  ./usr/share/doc/quorvel/copyright \
+  ./usr/share/doc/quorvel/changelog.gz \
   ./usr/share/applications/org.quorvel.Quorvel.desktop \
   ./usr/share/metainfo/org.quorvel.Quorvel.metainfo.xml \
   ./usr/share/icons/hicolor/16x16/apps/org.quorvel.Quorvel.png \
@@ -31,7 +38,7 @@ for path in \
     failed=1
   fi
 done
-if grep -vE '^\./(usr/(share/)?)?$|^\./usr/bin/(quorvel)?$|^\./usr/share/(applications|metainfo|icons|doc)/' <<<"$contents"; then
+if grep -vE '^\./(usr/(share/)?)?$|^\./usr/bin/(quorvel(-convert)?)?$|^\./usr/share/(applications|metainfo|icons|doc|man)/' <<<"$contents"; then
   echo "unexpected files in the package (above)" >&2
   failed=1
 fi
@@ -42,4 +49,19 @@ for library in libqt6widgets6 libstdc++6 libc6; do
   grep -q "$library" <<<"$depends" || { echo "Depends lacks $library" >&2; failed=1; }
 done
 [[ $(dpkg-deb -f "$deb" Version) == 1.0.2 ]] || { echo "wrong version" >&2; failed=1; }
+
+# Lintian's own overrides are not used: a tag is fixed at its cause.
+if ! lintian --fail-on error,warning --no-override "$deb"; then
+  echo "lintian reports errors or warnings (above)" >&2
+  failed=1
+fi
+
+# The stripped, packaged quorvel-convert converts 方子舟 (GBK) into "Fang Zizhou".
+dpkg-deb -x "$deb" "$out/root"
+printf '\267\275\327\323\326\333\n' >"$out/names.txt"
+if ! "$out/root/usr/bin/quorvel-convert" -f 6 "$out/names.txt" ||
+  ! cmp -s "$out/names_en.txt" <(printf 'Fang Zizhou\r\n'); then
+  echo "the packaged quorvel-convert did not convert a name" >&2
+  failed=1
+fi
 exit $failed

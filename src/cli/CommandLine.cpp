@@ -1,0 +1,62 @@
+#include "CommandLine.h"
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+
+#include "FormatArgument.h"
+#include "HelpText.h"
+
+namespace quorvel::cli {
+
+namespace {
+
+// Turns a format's number or example text into its number, which CLI11 then
+// stores in the NameFormat.
+CLI::Validator FormatValidator() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            const std::optional<NameFormat> format = ParseFormatArgument(text);
+            if (!format) return "'" + text + "' is neither a number 0 to 9 nor the example text of a format";
+            text = std::to_string(*format);
+            return "";
+        },
+        "FORMAT");
+}
+
+}  // namespace
+
+std::variant<ConvertOptions, EarlyExit> ParseCommandLine(int argc, char** argv) {
+    ConvertOptions options;
+    bool standard = false;
+    CLI::App app("", kProgramName);
+    app.set_help_flag("-h,--help");
+    app.set_version_flag("-V,--version", VersionText());
+    app.add_option("-f,--format", options.format)
+        ->transform(FormatValidator())
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    CLI::Option* output = app.add_option("-o,--output", options.output);
+    output->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app.add_flag("-s,--standard", standard);
+    app.add_option("SOURCE", options.sources)->required();
+
+    try {
+        app.parse(argc, argv);
+        if (options.output && options.sources.size() > 1) {
+            throw CLI::ValidationError(output->get_name(), "only with a single SOURCE");
+        }
+    } catch (const CLI::CallForHelp&) {
+        std::fputs(HelpText().c_str(), stdout);
+        return EarlyExit{kExitSuccess};
+    } catch (const CLI::CallForVersion& version) {
+        std::fputs(version.what(), stdout);
+        return EarlyExit{kExitSuccess};
+    } catch (const CLI::ParseError& error) {
+        std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", kProgramName, error.what(),
+                     kProgramName);
+        return EarlyExit{kExitUsage};
+    }
+    if (standard) options.mode = NameMode::Standard;
+    return options;
+}
+
+}  // namespace quorvel::cli

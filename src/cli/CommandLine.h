@@ -1,0 +1,42 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "NameMode.h"
+#include "NameRomanisation.h"
+
+namespace quorvel::cli {
+
+/// Exit statuses, as grep and diff use them.
+inline constexpr int kExitSuccess = 0;
+inline constexpr int kExitFailure = 1;
+inline constexpr int kExitUsage = 2;
+
+/// The name of standard input as a SOURCE and of standard output as a TARGET.
+inline constexpr const char* kStandardStream = "-";
+
+/// What the command line asks to convert.
+struct ConvertOptions {
+    NameFormat format = 0;
+    NameMode mode = NameMode::Table;
+    /// The target given with -o; there is then exactly one source.
+    std::optional<std::string> output;
+    /// One or more sources, in the order given.
+    std::vector<std::string> sources;
+};
+
+/// The program is to end with `status` without converting anything.
+struct EarlyExit {
+    int status;
+};
+
+/// Parses the command line. For --help and --version prints what they ask
+/// for on standard output and gives EarlyExit{kExitSuccess}; for a usage
+/// error prints the parser's message and a hint on standard error and gives
+/// EarlyExit{kExitUsage}.
+std::variant<ConvertOptions, EarlyExit> ParseCommandLine(int argc, char** argv);
+
+}  // namespace quorvel::cli

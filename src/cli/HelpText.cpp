@@ -1,0 +1,54 @@
+#include "HelpText.h"
+
+#include "NameRomanisation.h"
+
+namespace quorvel::cli {
+
+std::string HelpText() {
+    std::string text = std::string("Usage: ") + kProgramName + R"( [OPTION]... SOURCE...
+Romanise the Chinese personal names in each SOURCE, one name per line, into
+toneless Hanyu Pinyin.
+
+SOURCE is GBK, UTF-8 or UTF-16 text. Each SOURCE is written to its default
+target, next to it, with "_en" before the first "." of its file name: names.txt
+is written to names_en.txt. A target is replaced only once every name in its
+SOURCE is converted. When SOURCE is -, read standard input and write standard
+output.
+
+  -f, --format=FORMAT   write the names in FORMAT, one of the ten listed
+                          below (default 0)
+  -o, --output=TARGET   write to TARGET instead of the default target; only
+                          with a single SOURCE; TARGET - is standard output
+  -s, --standard        romanise every Han character, with the readings of
+                          surnames and the compound surnames, by the national
+                          rules for personal names (GB/T 28039-2011); without
+                          it, only the 3500 frequently used characters, each
+                          with one reading
+  -h, --help            display this help and exit
+  -V, --version         output version information and exit
+
+FORMAT is the number or the example text of one of these formats, shown for
+the name 方子舟 (surname fang, given name zizhou):
+)";
+    for (NameFormat format = 0; format < kNameFormatCount; ++format) {
+        text += "  " + std::to_string(format) + "  " + std::string(kNameFormatExamples[format]) + "\n";
+    }
+    text += R"(
+Exit status:
+ 0  if every SOURCE was converted,
+ 1  if a SOURCE could not be converted (its target is left as it was),
+ 2  if the command line is wrong (nothing is read or written).
+)";
+    return text;
+}
+
+std::string VersionText() {
+    return std::string(kProgramName) + " (Quorvel) " QUORVEL_VERSION R"(
+Copyright (C) 2026 Quorvel developers.
+License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.
+This is free software: you are free to change and redistribute it.
+There is NO WARRANTY, to the extent permitted by law.
+)";
+}
+
+}  // namespace quorvel::cli

@@ -1,0 +1,10 @@
+#include <variant>
+
+#include "CommandLine.h"
+#include "ConvertSources.h"
+
+int main(int argc, char** argv) {
+    const auto command = quorvel::cli::ParseCommandLine(argc, argv);
+    if (const auto* early = std::get_if<quorvel::cli::EarlyExit>(&command)) return early->status;
+    return quorvel::cli::ConvertSources(std::get<quorvel::cli::ConvertOptions>(command));
+}

@@ -1,0 +1,127 @@
+#!/usr/bin/env bash
+# Runs one row of the case table through the real quorvel-convert, in a fresh
+# folder of fixtures, and checks its exit status, output and files. The table
+# (cases.txt) describes its fields and fixtures.
+#
+# Usage: run-case.sh PROGRAM TABLE NAME
+set -uo pipefail
+export LC_ALL=C.UTF-8
+program=$1
+table=$2
+name=$3
+
+row=$(grep -m 1 -E "^$name +\|" "$table") || {
+    echo "no row $name in $table" >&2
+    exit 2
+}
+fields=()
+rest="$row " # an empty last field ends in "|"
+while [[ $rest == *' | '* ]]; do
+    fields+=("${rest%% | *}")
+    rest=${rest#* | }
+done
+fields+=("$rest")
+((${#fields[@]} == 7)) || {
+    echo "row $name has ${#fields[@]} fields, not 7" >&2
+    exit 2
+}
+trim() {
+    local text=$1
+    text=${text#"${text%%[! ]*}"}
+    printf '%s' "${text%"${text##*[! ]}"}"
+}
+stdin=$(trim "${fields[1]}")
+eval "arguments=($(trim "${fields[2]}"))"
+status=$(trim "${fields[3]}")
+stdout_check=$(trim "${fields[4]}")
+stderr_check=$(trim "${fields[5]}")
+files_check=$(trim "${fields[6]}")
+
+# split TEXT: the parts of TEXT joined by " && ", one per line of `parts`.
+split() {
+    parts=()
+    local text=$1
+    [[ -z $text ]] && return
+    while [[ $text == *' && '* ]]; do
+        parts+=("${text%% && *}")
+        text=${text#* && }
+    done
+    parts+=("$text")
+}
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+folder=$work/folder
+mkdir "$folder"
+cd "$folder" || exit 2
+printf '\267\275\327\323\326\333\r\n\305\267\321\364\320\336\n' >名单.txt
+printf '\300\356\260\327\r\n' >b.txt
+printf 'old\r\n' >b_en.txt
+printf 'old\r\n' >missing_en.txt
+printf '\267\275\327\323\326\333\r\n\300\356\000\260\327\r\n' >nul.txt
+printf 'old\r\n' >nul_en.txt
+
+declare -A expected_files=()
+split "$files_check"
+for part in "${parts[@]}"; do expected_files["./${part%%=*}"]=${part#*=}; done
+
+# snapshot: every file and folder but the expected ones, with its content's hash.
+snapshot() {
+    local path
+    find . -mindepth 1 | sort | while IFS= read -r path; do
+        [[ -n ${expected_files[$path]+set} ]] && continue
+        if [[ -d $path ]]; then
+            printf '%s/\n' "$path"
+        else
+            printf '%s %s\n' "$path" "$(sha256sum <"$path" | cut -d ' ' -f 1)"
+        fi
+    done
+}
+snapshot >"$work/before"
+
+"$program" "${arguments[@]}" <"${stdin:-/dev/null}" >"$work/stdout" 2>"$work/stderr"
+actual_status=$?
+
+failed=0
+fail() {
+    echo "$name: $*" >&2
+    failed=1
+}
+
+# check_output WHAT FILE CHECK: FILE against a stdout or stderr field.
+check_output() {
+    local what=$1 file=$2 check=$3
+    if [[ -z $check ]]; then
+        [[ -s $file ]] && fail "$what should be empty"
+    elif [[ $check == =* ]]; then
+        cmp -s "$file" <(printf '%b' "${check#=}") || fail "$what should be exactly: ${check#=}"
+    else
+        split "$check"
+        for part in "${parts[@]}"; do
+            grep -qE -- "$part" "$file" || fail "$what has no line matching: $part"
+        done
+    fi
+}
+
+((actual_status == status)) || fail "exit status $actual_status, expected $status"
+check_output "standard output" "$work/stdout" "$stdout_check"
+check_output "standard error" "$work/stderr" "$stderr_check"
+for path in "${!expected_files[@]}"; do
+    if [[ ! -f $path ]]; then
+        fail "$path was not written"
+    else
+        cmp -s "$path" <(printf '%b' "${expected_files[$path]}") ||
+            fail "$path should hold exactly: ${expected_files[$path]}"
+    fi
+done
+snapshot >"$work/after"
+diff "$work/before" "$work/after" >"$work/changes" || fail "other files changed: $(cat "$work/changes")"
+
+if ((failed)); then
+    echo "--- command: quorvel-convert ${arguments[*]}" >&2
+    echo "--- standard output:" >&2
+    cat -A "$work/stdout" >&2
+    echo "--- standard error:" >&2
+    cat "$work/stderr" >&2
+fi
+exit $failed
