@@ -39,6 +39,9 @@ TfrmAbout::TfrmAbout(QWidget& mainWindow, TfrmNote& note)
       Button2(MakeButton(QStringLiteral("说 明"), {152, 144, 57, 25}, this)) {
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral("关于"));
+    // Modal to the main window only: the instructions that "说 明" shows
+    // stay usable, and can come in front of this window.
+    setWindowModality(Qt::WindowModal);
     setFont(SansSerif(11));
     setFixedSize(282, 186);
     setSizeGripEnabled(false);

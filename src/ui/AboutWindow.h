@@ -10,7 +10,8 @@ namespace quorvel::ui {
 
 class TfrmNote;
 
-/// The About window "关于", made afresh for each showing and run modally.
+/// The About window "关于", made afresh for each showing and run modally to
+/// the main window.
 /// Enter presses whichever button has the focus; Escape does nothing.
 class TfrmAbout : public QDialog {
     Q_OBJECT

@@ -4,13 +4,21 @@
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QPixmap>
 #include <QTranslator>
+
+#include "DeferredIconStyle.h"
+#include "icons/quorvel.xpm"
 
 namespace quorvel::ui {
 
-QIcon ProgramIcon() { return QIcon(QStringLiteral(":/quorvel/icons/quorvel.xpm")); }
+// Made from the picture compiled in: loaded from a file, the icon would start
+// Qt's search of image-format and icon-engine plugins at start-up.
+QIcon ProgramIcon() { return QIcon(QPixmap(quorvel_xpm)); }
 
 void PrepareApplication(QApplication& application) {
+    // Over the style Qt chose, which follows -style and QT_STYLE_OVERRIDE.
+    QApplication::setStyle(new DeferredIconStyle(QApplication::style()->name()));
     QApplication::setWindowIcon(ProgramIcon());
     // Matches the installed desktop entry, so that docks and taskbars show
     // its icon and group the windows under it.

@@ -7,8 +7,8 @@ class QLocale;
 namespace quorvel::ui {
 
 /// Readies the application object before the first window is made: the
-/// program icon, and Qt's own translations (file dialog words) for the
-/// user's language setting.
+/// style, the program icon, and Qt's own translations (file dialog words)
+/// for the user's language setting.
 void PrepareApplication(QApplication& application);
 
 /// The program icon, drawn for 32 x 32 pixels in 16 colours.

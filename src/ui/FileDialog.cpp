@@ -2,62 +2,76 @@
 
 #include <QAbstractItemView>
 #include <QCompleter>
-#include <QLineEdit>
 #include <QScreen>
 
 #include "WindowPlacement.h"
 
 namespace quorvel::ui {
 
-FileDialog::FileDialog(QWidget* parent, AcceptMode mode, const std::vector<Filter>& filters)
-    : QFileDialog(parent) {
-    // Qt's own dialog on every desktop: a native open dialog would refuse a
-    // name that does not exist, and would not show the file-type texts as
-    // they are.
-    setOptions(DontUseNativeDialog | DontConfirmOverwrite | HideNameFilterDetails);
-    setAcceptMode(mode);
-    setFileMode(AnyFile);
+namespace {
+
+// Qt's own dialog on every desktop: a native open dialog would refuse a name
+// that does not exist, and would not show the file-type texts as they are.
+class ShownFileDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+protected:
+    void done(int result) override {
+        // A name typed and confirmed with Enter can leave the name box's
+        // completion popup open after the dialog has gone; the popup would
+        // then take every key meant for the main window.
+        for (QCompleter* completer : findChildren<QCompleter*>()) completer->popup()->hide();
+        QFileDialog::done(result);
+    }
+};
+
+}  // namespace
+
+FileDialog::FileDialog(QWidget& owner, QFileDialog::AcceptMode mode, const std::vector<Filter>& filters)
+    : QObject(&owner), owner_(owner), mode_(mode) {
     // With details hidden the list shows each entry's text before its last
     // parentheses, so an entry can show "(*.*)" and still match by "*".
-    QStringList nameFilters;
     for (const auto& [shown, patterns] : filters) {
         shownFilters_ << shown;
-        nameFilters << shown + QStringLiteral(" (") + patterns + u')';
+        nameFilters_ << shown + QStringLiteral(" (") + patterns + u')';
     }
-    setNameFilters(nameFilters);
 }
 
 bool FileDialog::Execute() {
-    RestoreConfirmedState();
-    if (!testAttribute(Qt::WA_Resized)) adjustSize();
-    QWidget* owner = parentWidget() ? parentWidget() : this;
-    const QRect screen = owner->screen()->availableGeometry();
-    move(DialogPosition(screen, WholeSize(*this, *owner)));
+    ShownFileDialog dialog(&owner_);
+    dialog.setObjectName(objectName());
+    dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite |
+                      QFileDialog::HideNameFilterDetails);
+    dialog.setAcceptMode(mode_);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(nameFilters_);
+    if (!layout_.isEmpty()) dialog.restoreState(layout_);
+    if (!folder_.isEmpty()) dialog.setDirectory(folder_);
+    dialog.selectNameFilter(confirmedFilter_.isEmpty() ? nameFilters_.value(0) : confirmedFilter_);
+    if (!confirmedName_.isEmpty()) dialog.selectFile(confirmedName_);
+    if (size_.isValid())
+        dialog.resize(size_);
+    else
+        dialog.adjustSize();
+    dialog.move(DialogPosition(owner_.screen()->availableGeometry(), WholeSize(dialog, owner_)));
+    connect(&dialog, &QFileDialog::fileSelected, this, &FileDialog::fileSelected);
 
-    const bool confirmed = exec() == Accepted;
+    const bool confirmed = dialog.exec() == QDialog::Accepted;
     if (confirmed) {
-        confirmedName_ = selectedFiles().value(0);
+        confirmedName_ = dialog.selectedFiles().value(0);
         // With details hidden the dialog names the chosen filter by its text.
-        confirmedFilter_ = nameFilters().value(shownFilters_.indexOf(selectedNameFilter()));
+        confirmedFilter_ = nameFilters_.value(shownFilters_.indexOf(dialog.selectedNameFilter()));
     }
+    folder_ = dialog.directory().absolutePath();
+    layout_ = dialog.saveState();
+    size_ = dialog.size();
     return confirmed;
 }
 
-void FileDialog::done(int result) {
-    // A name typed and confirmed with Enter can leave the name box's
-    // completion popup open after the dialog has gone; the popup would then
-    // take every key meant for the main window.
-    for (QCompleter* completer : findChildren<QCompleter*>()) completer->popup()->hide();
-    QFileDialog::done(result);
-}
-
-void FileDialog::RestoreConfirmedState() {
-    selectNameFilter(confirmedFilter_.isEmpty() ? nameFilters().value(0) : confirmedFilter_);
-    if (!confirmedName_.isEmpty()) {
-        selectFile(confirmedName_);
-    } else if (auto* nameEdit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
-        nameEdit->clear();
-    }
+void FileDialog::Confirm(const QString& path) {
+    confirmedName_ = path;
+    emit fileSelected(path);
 }
 
 }  // namespace quorvel::ui

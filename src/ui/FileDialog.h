@@ -1,18 +1,24 @@
 #pragma once
 
+#include <QByteArray>
 #include <QFileDialog>
+#include <QObject>
+#include <QSize>
 #include <QString>
+#include <QStringList>
 #include <utility>
 #include <vector>
 
 namespace quorvel::ui {
 
-/// A file dialog that lives as long as its window and is run again and
-/// again. It remembers the name last confirmed in it and the filter chosen
-/// then, and opens with them; cancelling changes neither. It accepts names of
-/// files that do not exist, never asks before overwriting and adds no
-/// extension. fileSelected() is its confirm event.
-class FileDialog : public QFileDialog {
+/// A file dialog that a window runs again and again. The dialog itself, with
+/// the file-system model that watches the folder it shows, exists only while
+/// it is open; between showings only plain data is kept: the name and the
+/// filter confirmed last, and the folder, layout and size the user left it
+/// with. It opens with the name and filter confirmed last (the first filter
+/// until then); cancelling changes neither. It accepts names of files that do
+/// not exist, never asks before overwriting and adds no extension.
+class FileDialog : public QObject {
     Q_OBJECT
 
 public:
@@ -20,22 +26,33 @@ public:
     /// matches, separated by spaces.
     using Filter = std::pair<QString, QString>;
 
-    FileDialog(QWidget* parent, AcceptMode mode, const std::vector<Filter>& filters);
+    /// The dialog is owned by `owner` while it is open, and named like this
+    /// object.
+    FileDialog(QWidget& owner, QFileDialog::AcceptMode mode, const std::vector<Filter>& filters);
 
-    /// Runs the dialog modally: centred horizontally on the screen with a
-    /// third of the free height above it. Returns whether a file was
-    /// confirmed.
+    /// Builds the dialog and runs it modally: centred horizontally on the
+    /// screen with a third of the free height above it. fileSelected() is
+    /// emitted while it is still open. Returns whether a file was confirmed.
     bool Execute();
 
-protected:
-    void done(int result) override;
+    /// Takes `path` as if the user had confirmed it in the dialog: it is the
+    /// name the dialog shows next, and fileSelected() is emitted.
+    void Confirm(const QString& path);
+
+signals:
+    /// A file was confirmed.
+    void fileSelected(const QString& path);
 
 private:
-    void RestoreConfirmedState();
-
+    QWidget& owner_;
+    QFileDialog::AcceptMode mode_;
     QStringList shownFilters_;
+    QStringList nameFilters_;
     QString confirmedName_;
     QString confirmedFilter_;
+    QString folder_;
+    QByteArray layout_;
+    QSize size_;
 };
 
 }  // namespace quorvel::ui

@@ -1,10 +1,15 @@
 #include "MainWindow.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -20,6 +25,7 @@
 #include "HandlerGuard.h"
 #include "KeyHandling.h"
 #include "MessageBoxes.h"
+#include "NameModeSetting.h"
 #include "NoteWindow.h"
 #include "RadioGroup.h"
 #include "TargetNaming.h"
@@ -31,11 +37,25 @@ namespace {
 
 constexpr QSize kWholeWindowSize(359, 320);
 
+QString FormatListCaption(NameMode mode) {
+    return mode == NameMode::Standard ? QStringLiteral("姓名格式（国家标准）") : QStringLiteral("姓名格式");
+}
+
 QStringList FormatItems() {
     QStringList items;
     for (std::string_view example : kNameFormatExamples)
         items << QString::fromUtf8(example.data(), static_cast<qsizetype>(example.size()));
     return items;
+}
+
+// The one local file a drop brings, if it brings exactly that: not several
+// files, a folder, or something that is not a file at all.
+QString DroppedFile(const QMimeData* data) {
+    if (!data || !data->hasUrls()) return {};
+    const QList<QUrl> urls = data->urls();
+    if (urls.size() != 1 || !urls[0].isLocalFile()) return {};
+    const QString path = urls[0].toLocalFile();
+    return QFileInfo(path).isFile() ? path : QString();
 }
 
 }  // namespace
@@ -54,13 +74,14 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     scrollArea->setWidgetResizable(true);
     auto* client = new QWidget;
     client->setObjectName(QStringLiteral("client"));
+    client_ = client;
 
     Label2 = MakeLabel(client, QStringLiteral("Label2"), QStringLiteral("例如："), {16, 14, 41, 17},
                        SansSerif(11));
     Label1 = MakeLabel(client, QStringLiteral("Label1"), QStringLiteral("方子舟"), {56, 10, 73, 25},
                        SansSerif(16, true));
 
-    rgType = new RadioGroup(QStringLiteral("姓名格式"), FormatItems(), 2, client);
+    rgType = new RadioGroup(FormatListCaption(NameMode::Table), FormatItems(), 2, client);
     rgType->setObjectName(QStringLiteral("rgType"));
     rgType->setFont(SansSerif(16, true));
     rgType->setGeometry(16, 48, 321, 169);
@@ -83,22 +104,60 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     // The file-type texts are question marks as they stand, escaped where
     // "??(" would draw a trigraph warning. The all-files entries match "*": on
     // Linux "*.*" would leave out names without a dot.
-    OpenDialog1 = new FileDialog(this, QFileDialog::AcceptOpen,
+    OpenDialog1 = new FileDialog(*this, QFileDialog::AcceptOpen,
                                  {{QStringLiteral("???? (*.txt)"), QStringLiteral("*.txt")},
                                   {QStringLiteral("\?\?(*.*)"), QStringLiteral("*")}});
     OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
-    connect(OpenDialog1, &QFileDialog::fileSelected, this, Guarded(this, &TfrmMain::OpenDialog1CanClose));
-    SaveDialog1 = new FileDialog(this, QFileDialog::AcceptSave,
+    connect(OpenDialog1, &FileDialog::fileSelected, this, Guarded(this, &TfrmMain::OpenDialog1CanClose));
+    SaveDialog1 = new FileDialog(*this, QFileDialog::AcceptSave,
                                  {{QStringLiteral("\?\?\?\?(*.txt)"), QStringLiteral("*.txt")},
                                   {QStringLiteral("\?\?(*.*)"), QStringLiteral("*")}});
     SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
-    connect(SaveDialog1, &QFileDialog::fileSelected, this, Guarded(this, &TfrmMain::SaveDialog1CanClose));
+    connect(SaveDialog1, &FileDialog::fileSelected, this, Guarded(this, &TfrmMain::SaveDialog1CanClose));
+
+    // The standard name mode is switched in the client area's context menu,
+    // which is made when it is first asked for.
+    standardMode_ = new QAction(QStringLiteral("按国家标准拼写姓名（GB/T 28039）"), this);
+    standardMode_->setObjectName(QStringLiteral("standardMode"));
+    standardMode_->setCheckable(true);
+    connect(standardMode_, &QAction::triggered, this, [this](bool checked) {
+        RunHandler([&] { SetNameMode(checked ? NameMode::Standard : NameMode::Table); });
+    });
+    client->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(client, &QWidget::customContextMenuRequested, this, Guarded(this, &TfrmMain::ShowContextMenu));
+    nameMode_ = LoadNameMode();
+    ShowNameMode();
+    setAcceptDrops(true);
 
     CreateMenu();
     resize(kWholeWindowSize);
 }
 
 void TfrmMain::SetNoteWindow(TfrmNote* note) { note_ = note; }
+
+void TfrmMain::OpenSource(const QString& path) {
+    OpenDialog1->Confirm(QDir::cleanPath(QDir::current().absoluteFilePath(path)));
+}
+
+void TfrmMain::SetNameMode(NameMode mode) {
+    nameMode_ = mode;
+    ShowNameMode();
+    SaveNameMode(mode);
+}
+
+void TfrmMain::ShowNameMode() {
+    rgType->setTitle(FormatListCaption(nameMode_));
+    standardMode_->setChecked(nameMode_ == NameMode::Standard);
+}
+
+void TfrmMain::ShowContextMenu(const QPoint& position) {
+    if (!contextMenu_) {
+        contextMenu_ = new QMenu(this);
+        contextMenu_->setObjectName(QStringLiteral("contextMenu"));
+        contextMenu_->addAction(standardMode_);
+    }
+    contextMenu_->popup(client_->mapToGlobal(position));
+}
 
 void TfrmMain::CreateMenu() {
     QStringList bar{QStringLiteral("文件"), QStringLiteral("帮助")};
@@ -165,7 +224,7 @@ void TfrmMain::N10Click() {
 
 void TfrmMain::btnOkClick() {
     MessageBoxNotifier notifier;
-    if (!ConvertFile(SourceFile, TargetFile, rgType->ItemIndex(), notifier)) N2Click();
+    if (!ConvertFile(SourceFile, TargetFile, rgType->ItemIndex(), notifier, nameMode_)) N2Click();
 }
 
 void TfrmMain::showEvent(QShowEvent* event) {
@@ -195,6 +254,24 @@ void TfrmMain::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QMainWindow::keyPressEvent(event);
+}
+
+void TfrmMain::dragEnterEvent(QDragEnterEvent* event) {
+    if (DroppedFile(event->mimeData()).isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+}
+
+void TfrmMain::dropEvent(QDropEvent* event) {
+    const QString path = DroppedFile(event->mimeData());
+    if (path.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    OpenSource(path);
 }
 
 }  // namespace quorvel::ui

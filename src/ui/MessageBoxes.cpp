@@ -8,7 +8,10 @@
 #include <QScreen>
 #include <QSpacerItem>
 #include <QStyle>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QVBoxLayout>
+#include <QtMath>
 #include <algorithm>
 
 #include "ApplicationTitle.h"
@@ -19,6 +22,40 @@ namespace quorvel::ui {
 namespace {
 
 enum class BoxKind { Message, Error };
+
+// The box's text, as wide as its longest line but at most `maximumWidth`,
+// and as high as the lines need. Longer lines wrap at spaces, and a word too
+// long for a line, such as a path, wraps anywhere rather than being cut off.
+QTextEdit* MakeBoxText(const QString& text, int maximumWidth, QWidget* box) {
+    auto* view = new QTextEdit(box);
+    view->setObjectName(QStringLiteral("text"));
+    view->setFont(QApplication::font("QMessageBox"));
+    view->setAcceptRichText(false);
+    view->setReadOnly(true);
+    view->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    view->setFocusPolicy(Qt::NoFocus);
+    view->setFrameShape(QFrame::NoFrame);
+    view->viewport()->setAutoFillBackground(false);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    view->document()->setDocumentMargin(0);
+    view->setPlainText(text);
+
+    // Laid out once unwrapped for the width, then at that width for the
+    // height, as the box will lay it out.
+    QTextDocument measure;
+    measure.setDefaultFont(view->font());
+    measure.setDefaultTextOption(view->document()->defaultTextOption());
+    measure.setDocumentMargin(0);
+    measure.setPlainText(text);
+    const int width = std::min(qCeil(measure.idealWidth()) + 1, maximumWidth);
+    measure.setTextWidth(width);
+    view->setLineWrapMode(QTextEdit::FixedPixelWidth);
+    view->setLineWrapColumnOrWidth(width);
+    view->setFixedSize(width, qCeil(measure.size().height()));
+    return view;
+}
 
 void ShowBox(BoxKind kind, const QString& text) {
     QWidget* owner = QApplication::activeModalWidget();
@@ -43,17 +80,7 @@ void ShowBox(BoxKind kind, const QString& text) {
         icon->setAlignment(Qt::AlignTop);
         row->addWidget(icon);
     }
-    auto* label = new QLabel(text, &box);
-    label->setObjectName(QStringLiteral("text"));
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(QApplication::font("QMessageBox"));
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    int widest = 0;
-    for (const QString& line : text.split(u'\n'))
-        widest = std::max(widest, label->fontMetrics().horizontalAdvance(line));
-    label->setWordWrap(true);
-    label->setFixedWidth(std::min(widest + 1, screenArea.width() / 2));
-    row->addWidget(label);
+    row->addWidget(MakeBoxText(text, screenArea.width() / 2, &box));
 
     auto* ok = new QPushButton(QStringLiteral("OK"), &box);
     ok->setObjectName(QStringLiteral("ok"));

@@ -55,6 +55,8 @@ void TfrmNote::ShowInFront() {
         move(CentredOn(mainWindow_.frameGeometry(), WholeSize(*this, mainWindow_)));
         placed_ = true;
     }
+    // A minimised window would stay an icon on show() alone.
+    setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     raise();
     activateWindow();

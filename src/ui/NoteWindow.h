@@ -16,8 +16,8 @@ public:
     /// it is not the owner, so that the main window can come in front of it.
     explicit TfrmNote(const QWidget& mainWindow);
 
-    /// Shows the window, without making it modal, and brings it to the
-    /// front.
+    /// Shows the window, without making it modal, restores it when it is
+    /// minimised, and brings it to the front.
     void ShowInFront();
 
 private:

@@ -118,6 +118,14 @@ private slots:
         QVERIFY(frmNote_->isVisible());
         QCOMPARE(frmNote_->pos(), QPoint(40, 30));
         QCOMPARE(NoteWindowCount(), 1);
+
+        // Minimised, it is restored.
+        frmNote_->showMinimized();
+        QTRY_VERIFY(frmNote_->isMinimized());
+        Trigger("N7");
+        QVERIFY(!frmNote_->isMinimized());
+        QTRY_VERIFY(frmNote_->isActiveWindow());
+        QCOMPARE(frmNote_->pos(), QPoint(40, 30));
     }
 
     void aboutWindowIsModalAndFreshEachTime() {
@@ -128,7 +136,7 @@ private slots:
             QVERIFY(about);
             first = about;
             QCOMPARE(about->windowTitle(), QStringLiteral("关于"));
-            QCOMPARE(about->windowModality(), Qt::ApplicationModal);
+            QCOMPARE(about->windowModality(), Qt::WindowModal);
             QCOMPARE(about->parentWidget(), frmMain_.get());
             ExpectCentredOnMainWindow(*about);
             // Tab moves the focus away; a fresh window starts on "确 定" again.
@@ -138,7 +146,6 @@ private slots:
             QCOMPARE(QApplication::focusWidget(), about->findChild<QPushButton*>(QStringLiteral("Button2")));
             // The main window does not respond: Enter there converts nothing.
             QTest::keyClick(frmMain_->windowHandle(), Qt::Key_Return);
-            QTest::qWait(20);
             QCOMPARE(QApplication::activeModalWidget(), about);
             about->close();
         });
@@ -238,15 +245,42 @@ private slots:
         QCOMPARE(frmNote_->isVisible(), showsNote);
     }
 
+    // "说 明" shows the instructions, which can be used and closed while the
+    // About window stays open; the main window still does not respond.
+    void aboutButtonShowsNoteAndStaysOpen_data() {
+        QTest::addColumn<bool>("minimised");
+        QTest::newRow("not shown before") << false;
+        QTest::newRow("minimised before") << true;
+    }
+
     void aboutButtonShowsNoteAndStaysOpen() {
+        QFETCH(bool, minimised);
+        auto* memo = frmNote_->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
+        if (minimised) {
+            Trigger("N7");
+            frmNote_->showMinimized();
+            QTRY_VERIFY(frmNote_->isMinimized());
+        }
         ModalAnswerer answerer;
         answerer.Then([&](QWidget& modal) {
             auto* button2 = modal.findChild<QPushButton*>(QStringLiteral("Button2"));
             button2->click();
             QVERIFY(frmNote_->isVisible());
+            QVERIFY(!frmNote_->isMinimized());
             QVERIFY(modal.isVisible());
+            QTRY_VERIFY(frmNote_->isActiveWindow());
+            memo->moveCursor(QTextCursor::Start);
+            QTest::keyClick(frmNote_->windowHandle(), Qt::Key_End, Qt::ControlModifier);
+            QVERIFY(memo->textCursor().atEnd());
+            QTest::keyClick(frmMain_->windowHandle(), Qt::Key_Return);
+            QCOMPARE(QApplication::activeModalWidget(), &modal);
+
             button2->click();
             QCOMPARE(NoteWindowCount(), 1);
+            QVERIFY(frmNote_->close());
+            QVERIFY(modal.isVisible());
+            button2->click();
+            QVERIFY(frmNote_->isVisible());
             modal.findChild<QPushButton*>(QStringLiteral("Button1"))->click();
         });
         Trigger("N10");

@@ -3,7 +3,7 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QLabel>
+#include <QDialog>
 #include <QMenu>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -12,7 +12,6 @@
 #include <memory>
 
 #include "ConvertFile.h"
-#include "FileDialog.h"
 #include "MainWindow.h"
 #include "NoteWindow.h"
 #include "RadioGroup.h"
@@ -30,6 +29,29 @@ void PressKeys(const QStringList& keys) {
 
 void TypeText(const QString& text) {
     QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), {"type", "--delay", "2", text}), 0);
+}
+
+/// Asks the window manager to do `command` (xdotool's windowminimize,
+/// windowmove ...) to `window`.
+void ManageWindow(const QString& command, const QWidget& window, const QStringList& arguments = {}) {
+    QCOMPARE(QProcess::execute(QStringLiteral("xdotool"),
+                               QStringList{command, QString::number(window.winId())} + arguments),
+             0);
+}
+
+/// The window manager's topmost window, 0 when it cannot be asked.
+WId TopmostWindow() {
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), {"-root", "-notype", "_NET_CLIENT_LIST_STACKING"});
+    if (!xprop.waitForFinished()) return 0;
+    const QString stacking = QString::fromLatin1(xprop.readAllStandardOutput()).trimmed();
+    return stacking.section(u' ', -1).toULongLong(nullptr, 16);
+}
+
+/// The modal window that is up and active, if it is called `name`.
+bool ModalUp(const char* name) {
+    QWidget* modal = QApplication::activeModalWidget();
+    return modal && modal->objectName() == QLatin1StringView(name) && modal->isActiveWindow();
 }
 
 /// Steps that each wait for the program to be ready and then press keys. The
@@ -118,15 +140,10 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&frmMain, 20000));
         auto* rgType = frmMain.findChild<RadioGroup*>(QStringLiteral("rgType"));
         auto* fileMenu = frmMain.findChild<QAction*>(QStringLiteral("N1"))->menu();
-        auto* openDialog = frmMain.findChild<FileDialog*>(QStringLiteral("OpenDialog1"));
-        auto* saveDialog = frmMain.findChild<FileDialog*>(QStringLiteral("SaveDialog1"));
         QStringList messages;
-        auto messageShown = [] {
-            QWidget* modal = QApplication::activeModalWidget();
-            return modal && modal->objectName() == u"messageBox" && modal->isActiveWindow();
-        };
+        auto messageShown = [] { return ModalUp("messageBox"); };
         auto noteMessage = [&messages] {
-            messages << QApplication::activeModalWidget()->findChild<QLabel*>(QStringLiteral("text"))->text();
+            messages << BoxText(*QApplication::activeModalWidget());
             PressKeys({"Return"});
         };
         auto idle = [&frmMain] { return !QApplication::activeModalWidget() && frmMain.isActiveWindow(); };
@@ -136,7 +153,7 @@ private slots:
         KeyScript script({
             {"the main window", idle, [] { PressKeys({"alt+y"}); }},
             {"the 文件 menu", [&] { return fileMenu->isVisible(); }, [] { PressKeys({"x"}); }},
-            {"the open dialog", [&] { return openDialog->isActiveWindow(); },
+            {"the open dialog", [] { return ModalUp("OpenDialog1"); },
              [&] {
                  TypeText(source);
                  PressKeys({"Return"});
@@ -150,7 +167,7 @@ private slots:
             {"转换完成！", messageShown, noteMessage},
             {"the main window after the message", idle, [] { PressKeys({"alt+y"}); }},
             {"the 文件 menu again", [&] { return fileMenu->isVisible(); }, [] { PressKeys({"y"}); }},
-            {"the save dialog", [&] { return saveDialog->isActiveWindow(); },
+            {"the save dialog", [] { return ModalUp("SaveDialog1"); },
              [&] {
                  TypeText(target);
                  PressKeys({"Return"});
@@ -167,6 +184,88 @@ private slots:
         QCOMPARE(messages, (QStringList{"转换完成！", "转换完成！"}));
         QCOMPARE(ReadFile(dir.filePath("names_en.txt")), QByteArray("Fang Zizhou\r\n"));
         QCOMPARE(ReadFile(target), QByteArray("Fang Zizhou\r\n"));
+    }
+
+    // The instructions come to the front, also from the About window, which
+    // stays open while they are read, moved and closed; a minimised
+    // instructions window is restored.
+    void helpWindowsComeToTheFront() {
+        QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+        TfrmMain frmMain;
+        TfrmNote frmNote(frmMain);
+        frmMain.SetNoteWindow(&frmNote);
+        frmMain.show();
+        frmMain.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&frmMain, 20000));
+
+        auto idle = [&frmMain] { return !QApplication::activeModalWidget() && frmMain.isActiveWindow(); };
+        auto noteInFront = [&frmNote] {
+            return frmNote.isVisible() && !frmNote.isMinimized() && frmNote.isActiveWindow() &&
+                   TopmostWindow() == frmNote.winId();
+        };
+        auto aboutUp = [] { return ModalUp("frmAbout"); };
+        auto focusOn = [](const char* name) {
+            return [name] {
+                return QApplication::focusWidget() && QApplication::focusWidget()->objectName() == name;
+            };
+        };
+        QPoint shownAt;
+        QPoint movedTo;
+        KeyScript script({
+            {"the main window", idle,
+             [] {
+                 PressKeys({"alt+z", "z"});
+             }},
+            {"the About window", aboutUp,
+             [] {
+                 PressKeys({"Tab", "Tab"});
+             }},
+            {"说 明 focused", focusOn("Button2"), [] { PressKeys({"Return"}); }},
+            {"the instructions in front of the About window", noteInFront,
+             [&] {
+                 shownAt = frmNote.pos();
+                 ManageWindow("windowmove", frmNote, {"40", "50"});
+             }},
+            {"the instructions moved", [&] { return frmNote.pos() != shownAt; },
+             [&] {
+                 movedTo = frmNote.pos();
+                 PressKeys({"alt+F4"});
+             }},
+            {"the About window after the instructions closed",
+             [&] { return !frmNote.isVisible() && aboutUp(); }, [] { PressKeys({"Tab"}); }},
+            {"确 定 focused", focusOn("Button1"), [] { PressKeys({"Return"}); }},
+            {"the main window after About", idle,
+             [] {
+                 PressKeys({"alt+z", "y"});
+             }},
+            {"the instructions where they were left",
+             [&] { return noteInFront() && frmNote.pos() == movedTo; },
+             [&] { ManageWindow("windowminimize", frmNote); }},
+            {"the instructions minimised", [&] { return frmNote.isMinimized() && frmMain.isActiveWindow(); },
+             [] {
+                 PressKeys({"alt+z", "y"});
+             }},
+            {"the instructions restored by 说明", noteInFront,
+             [&] { ManageWindow("windowminimize", frmNote); }},
+            {"the instructions minimised again",
+             [&] { return frmNote.isMinimized() && frmMain.isActiveWindow(); },
+             [] {
+                 PressKeys({"alt+z", "z"});
+             }},
+            {"the About window again", aboutUp,
+             [] {
+                 PressKeys({"Tab", "Tab"});
+             }},
+            {"说 明 focused again", focusOn("Button2"), [] { PressKeys({"Return"}); }},
+            {"the instructions restored by 说 明", noteInFront, [] { PressKeys({"alt+F4"}); }},
+            {"the About window at the end", [&] { return !frmNote.isVisible() && aboutUp(); },
+             [] {
+                 PressKeys({"Tab", "Return"});
+             }},
+            {"the main window at the end", idle, [] {}},
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(script.Finished(), 40000);
+        QVERIFY2(script.Stuck().isEmpty(), qPrintable("stuck waiting for " + script.Stuck()));
     }
 };
 

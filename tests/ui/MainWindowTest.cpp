@@ -1,12 +1,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -17,11 +20,11 @@
 #include "ApplicationSetup.h"
 #include "ApplicationTitle.h"
 #include "ConvertFile.h"
-#include "FileDialog.h"
 #include "MainWindow.h"
 #include "NoteWindow.h"
 #include "RadioGroup.h"
 #include "UiTestSupport.h"
+#include "WindowPlacement.h"
 
 using namespace quorvel;
 using namespace quorvel::ui;
@@ -383,7 +386,6 @@ private slots:
         ModalAnswerer answerer;
         if (pressesOk) answerer.Then(PressOk()).Then(Cancel());
         QTest::keyClick(frmMain_->windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-        QTest::qWait(50);
         QCOMPARE(answerer.SeenNames(),
                  pressesOk ? (QStringList{"messageBox", "OpenDialog1"}) : QStringList());
     }
@@ -402,18 +404,6 @@ private slots:
         QFETCH(QString, dialog);
         QFETCH(QStringList, shown);
         QFETCH(QFileDialog::AcceptMode, mode);
-        auto* fileDialog = frmMain_->findChild<FileDialog*>(dialog);
-        QVERIFY(fileDialog);
-        QCOMPARE(fileDialog->acceptMode(), mode);
-        QCOMPARE(fileDialog->fileMode(), QFileDialog::AnyFile);
-        QVERIFY(fileDialog->testOption(QFileDialog::DontConfirmOverwrite));
-        QCOMPARE(fileDialog->defaultSuffix(), QString());
-        auto* types = fileDialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
-        QVERIFY(types);
-        QStringList texts;
-        for (int index = 0; index < types->count(); ++index) texts << types->itemText(index);
-        QCOMPARE(texts, shown);
-
         WriteFile(PathOf("names.txt"), "x");
         WriteFile(PathOf("README"), "x");
         auto listed = [](QWidget& dialog) {
@@ -430,6 +420,15 @@ private slots:
         // lists names without a dot too.
         answerer.Then([&](QWidget& modal) {
             auto& open = static_cast<QFileDialog&>(modal);
+            QCOMPARE(open.acceptMode(), mode);
+            QCOMPARE(open.fileMode(), QFileDialog::AnyFile);
+            QVERIFY(open.testOption(QFileDialog::DontConfirmOverwrite));
+            QCOMPARE(open.defaultSuffix(), QString());
+            auto* types = open.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            QVERIFY(types);
+            QStringList texts;
+            for (int index = 0; index < types->count(); ++index) texts << types->itemText(index);
+            QCOMPARE(texts, shown);
             QCOMPARE(open.selectedNameFilter(), shown[0]);
             open.setDirectory(pickFrom);
             QTRY_COMPARE(listed(open), QStringList{"names.txt"});
@@ -456,6 +455,42 @@ private slots:
         QCOMPARE(answerer.SeenNames(), (QStringList{dialog, dialog, dialog}));
         QCOMPARE(QString::fromStdString(mode == QFileDialog::AcceptOpen ? SourceFile : TargetFile),
                  PathOf("README"));
+    }
+
+    // Between showings a dialog keeps the size the user gave it, the folder
+    // and the view it was left with; it opens where the placement rule puts
+    // a dialog of that size.
+    void fileDialogKeepsWhatTheUserLeft() {
+        QDir(dir_->path()).mkdir(QStringLiteral("sub"));
+        const QString folder = PathOf("sub");
+        QSize given;
+        QFileDialog::ViewMode view = QFileDialog::Detail;
+        ModalAnswerer answerer;
+        answerer.Then([&](QWidget& modal) {
+            auto& open = static_cast<QFileDialog&>(modal);
+            given = open.size() + QSize(40, 30);
+            open.resize(given);
+            view = open.viewMode() == QFileDialog::Detail ? QFileDialog::List : QFileDialog::Detail;
+            open.setViewMode(view);
+            open.setDirectory(folder);
+            Cancel()(open);
+        });
+        answerer.Then([&](QWidget& modal) {
+            auto& open = static_cast<QFileDialog&>(modal);
+            QCOMPARE(open.size(), given);
+            QCOMPARE(open.viewMode(), view);
+            QCOMPARE(open.directory().absolutePath(), folder);
+            QCOMPARE(FileNameText(open), QString());
+            const QPoint expected =
+                DialogPosition(open.screen()->availableGeometry(), open.frameGeometry().size());
+            QVERIFY2((open.pos() - expected).manhattanLength() <= 4,
+                     qPrintable(QStringLiteral("at %1,%2").arg(open.pos().x()).arg(open.pos().y())));
+            Cancel()(open);
+        });
+        Find<QAction>("N2")->trigger();
+        Find<QAction>("N2")->trigger();
+        QCOMPARE(answerer.SeenNames(), (QStringList{"OpenDialog1", "OpenDialog1"}));
+        QVERIFY(SourceFile.empty());
     }
 
     void savingOverAFileAsksNothing() {

@@ -2,7 +2,12 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QTextLayout>
+#include <QtMath>
 #include <stdexcept>
 
 #include "ApplicationTitle.h"
@@ -32,7 +37,7 @@ private slots:
         answerer.Then([&](QWidget& box) {
             QCOMPARE(box.windowModality(), Qt::ApplicationModal);
             QVERIFY(!box.findChild<QLabel*>(QStringLiteral("icon")));
-            QCOMPARE(box.findChild<QLabel*>(QStringLiteral("text"))->font(),
+            QCOMPARE(box.findChild<QTextEdit*>(QStringLiteral("text"))->font(),
                      QApplication::font("QMessageBox"));
             const QRect screen = box.screen()->availableGeometry();
             // Within a frame's width: with no window open there is no frame to
@@ -51,18 +56,45 @@ private slots:
         QCOMPARE(answerer.Seen()[0].text, QStringLiteral("转换完成！"));
     }
 
-    void longMessageWrapsAtHalfTheScreen() {
-        const QString text = QString(QStringLiteral("无法读取源文件")).repeated(60);
+    // Wrapped at half the screen's width: at spaces, and anywhere in a word
+    // too long for a line, such as a path; nothing is cut off.
+    void longTextWrapsAtHalfTheScreen_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("error");
+        QTest::newRow("Chinese text") << QString(QStringLiteral("无法读取源文件")).repeated(60) << false;
+        QTest::newRow("words") << QString(QStringLiteral("cannot read the source ")).repeated(30) << false;
+        QTest::newRow("path without a break")
+            << QStringLiteral("无法创建目标文件“/home/%1/names_en.txt”：Permission denied.")
+                   .arg(QString(QStringLiteral("abcdefghij")).repeated(30))
+            << true;
+    }
+
+    void longTextWrapsAtHalfTheScreen() {
+        QFETCH(QString, text);
+        QFETCH(bool, error);
         ModalAnswerer answerer;
         answerer.Then([&](QWidget& box) {
-            auto* label = box.findChild<QLabel*>(QStringLiteral("text"));
-            QCOMPARE(label->width(), box.screen()->availableGeometry().width() / 2);
-            QVERIFY(label->height() > 3 * label->fontMetrics().height());
-            QVERIFY(box.width() < box.screen()->availableGeometry().width());
+            auto* view = box.findChild<QTextEdit*>(QStringLiteral("text"));
+            const int halfScreen = box.screen()->availableGeometry().width() / 2;
+            QCOMPARE(view->width(), halfScreen);
+            QVERIFY(box.frameGeometry().width() < box.screen()->availableGeometry().width());
+            QVERIFY(view->isReadOnly());
+            const QTextLayout* lines = view->document()->firstBlock().layout();
+            QVERIFY(lines->lineCount() >= 3);
+            for (int index = 0; index < lines->lineCount(); ++index)
+                QVERIFY2(lines->lineAt(index).naturalTextWidth() <= halfScreen,
+                         qPrintable(QString::number(index)));
+            // Every line shows whole in the box.
+            QCOMPARE(view->height(), qCeil(view->document()->size().height()));
+            QVERIFY(view->verticalScrollBar()->maximum() == 0);
             PressOk()(box);
         });
-        ShowMessageBox(text);
-        QCOMPARE(answerer.SeenNames(), QStringList{"messageBox"});
+        if (error)
+            ShowErrorBox(text);
+        else
+            ShowMessageBox(text);
+        QCOMPARE(answerer.SeenNames(), QStringList{error ? "errorBox" : "messageBox"});
+        QCOMPARE(answerer.Seen()[0].text, error ? ErrorBoxText(text) : text);
     }
 
     void errorBoxShowsFailuresLeavingHandlers_data() {
@@ -95,7 +127,6 @@ private slots:
         ModalAnswerer answerer;
         int calls = 0;
         RunHandler([&] { ++calls; });
-        QTest::qWait(30);
         QCOMPARE(calls, 1);
         QVERIFY(answerer.Seen().empty());
     }

@@ -3,10 +3,10 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextEdit>
 
 namespace quorvel::ui::test {
 
@@ -48,9 +48,7 @@ void ModalAnswerer::Poll() {
     current_ = modal;
     modal->installEventFilter(this);
 
-    SeenModal seen{modal->objectName(), modal->windowTitle(), {}};
-    if (auto* text = modal->findChild<QLabel*>(QStringLiteral("text"))) seen.text = text->text();
-    seen_.push_back(seen);
+    seen_.push_back({modal->objectName(), modal->windowTitle(), BoxText(*modal)});
 
     if (answers_.empty()) {
         seen_.back().name += QStringLiteral(" (unexpected)");
@@ -88,6 +86,10 @@ ModalAnswerer::Answer TypeFileName(const QString& path) {
         // Typed in one go: key by key, the completion list that pops up on
         // a busy machine can take some of the keys. (The keyboard test under
         // Xvfb types real keys.)
+        // The name box has the focus as when the user types into it; a
+        // folder still loading then cannot replace what was typed.
+        name->setFocus();
+        QTRY_VERIFY(name->hasFocus());
         name->setText(path);
         // Enter while the completion list is up may only close the list; a
         // user then presses Enter again.
@@ -96,6 +98,11 @@ ModalAnswerer::Answer TypeFileName(const QString& path) {
             if (modal.isVisible()) QTest::qWait(100);
         }
     };
+}
+
+QString BoxText(QWidget& box) {
+    auto* text = box.findChild<QTextEdit*>(QStringLiteral("text"));
+    return text ? text->toPlainText() : QString();
 }
 
 QString FileNameText(QWidget& fileDialog) {

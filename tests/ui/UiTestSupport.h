@@ -62,6 +62,9 @@ ModalAnswerer::Answer PressOk();
 ModalAnswerer::Answer Cancel();
 ModalAnswerer::Answer TypeFileName(const QString& path);
 
+/// The text of a message or error box; empty for other windows.
+QString BoxText(QWidget& box);
+
 /// The text in a file dialog's name box.
 QString FileNameText(QWidget& fileDialog);
 

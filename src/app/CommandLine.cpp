@@ -1,0 +1,74 @@
+#include "CommandLine.h"
+
+namespace quorvel::app {
+
+StartOptions ParseCommandLine(const std::vector<std::string>& arguments) {
+    StartOptions options;
+    auto ask = [&options](StartOptions::Request request) {
+        if (options.request == StartOptions::Request::OpenWindow) options.request = request;
+    };
+    auto complain = [&options](const std::string& error) {
+        if (options.error.empty()) options.error = error;
+    };
+    bool onlyFiles = false;
+    for (const std::string& argument : arguments) {
+        if (onlyFiles || argument.size() < 2 || argument[0] != '-') {
+            if (options.file)
+                complain("extra operand '" + argument + "'");
+            else
+                options.file = argument;
+        } else if (argument == "--") {
+            onlyFiles = true;
+        } else if (argument == "-h" || argument == "--help") {
+            ask(StartOptions::Request::Help);
+        } else if (argument == "-V" || argument == "--version") {
+            ask(StartOptions::Request::Version);
+        } else if (argument == "-s" || argument == "--standard") {
+            options.standard = true;
+        } else if (argument.starts_with("--")) {
+            complain("unrecognized option '" + argument + "'");
+        } else {
+            complain("invalid option -- '" + argument.substr(1) + "'");
+        }
+    }
+    return options;
+}
+
+std::string HelpText() {
+    return std::string("Usage: ") + kProgramName + R"( [OPTION]... [FILE]
+Romanise a list of Chinese personal names into toneless Hanyu Pinyin, in a
+window with a Chinese user interface.
+
+FILE is a text file with one name per line (GBK, UTF-8 or UTF-16). With FILE,
+the window starts with it as the source file, as if it had been chosen in the
+open dialog: its target is the default one, with "_en" before the first "." of
+its file name (names.txt gives names_en.txt), so that Enter alone converts it.
+A file dropped on the window is taken the same way.
+
+  -s, --standard   turn the standard name mode on, for this run and the
+                     following ones
+  -h, --help       display this help and exit
+  -V, --version    output version information and exit
+
+The standard name mode romanises every Han character, with the readings of
+surnames and the compound surnames, by the national rules for personal names
+(GB/T 28039-2011): a compound surname stays one word ("Ouyang Xiu", not
+"Ou Yangxiu"). Without it, only the 3500 frequently used characters are known,
+each with one reading. The window's context menu (a right click in the window)
+turns the mode on and off, and the window remembers the choice; while the mode
+is on, the caption of the format list says so.
+
+The options of Qt, such as -platform and -style, are taken as well.
+)";
+}
+
+std::string VersionText() {
+    return std::string(kProgramName) + " (Quorvel) " QUORVEL_VERSION R"(
+Copyright (C) 2026 Quorvel developers.
+License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.
+This is free software: you are free to change and redistribute it.
+There is NO WARRANTY, to the extent permitted by law.
+)";
+}
+
+}  // namespace quorvel::app

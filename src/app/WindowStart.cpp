@@ -1,0 +1,14 @@
+#include "WindowStart.h"
+
+#include <QFile>
+
+#include "MainWindow.h"
+
+namespace quorvel::app {
+
+void ApplyStartOptions(const StartOptions& options, ui::TfrmMain& frmMain) {
+    if (options.standard) frmMain.SetNameMode(NameMode::Standard);
+    if (options.file) frmMain.OpenSource(QFile::decodeName(QByteArray::fromStdString(*options.file)));
+}
+
+}  // namespace quorvel::app

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "CommandLine.h"
+
+namespace quorvel::ui {
+class TfrmMain;
+}
+
+namespace quorvel::app {
+
+/// Does to the main window what the command line asks: turns the standard
+/// name mode on, and takes FILE as the source as if it had been confirmed in
+/// the open dialog.
+void ApplyStartOptions(const StartOptions& options, ui::TfrmMain& frmMain);
+
+}  // namespace quorvel::app

@@ -1,0 +1,27 @@
+#include "NameModeSetting.h"
+
+#include <QSettings>
+
+namespace quorvel::ui {
+
+namespace {
+
+// Named here rather than through the application's names, which would also
+// rename the windows' class that desktops match the desktop entry by.
+QSettings UserSettings() { return QSettings(QStringLiteral("Quorvel"), QStringLiteral("Quorvel")); }
+
+const QString kKey = QStringLiteral("names/mode");
+const QString kStandard = QStringLiteral("standard");
+const QString kTable = QStringLiteral("table");
+
+}  // namespace
+
+NameMode LoadNameMode() {
+    return UserSettings().value(kKey).toString() == kStandard ? NameMode::Standard : NameMode::Table;
+}
+
+void SaveNameMode(NameMode mode) {
+    UserSettings().setValue(kKey, mode == NameMode::Standard ? kStandard : kTable);
+}
+
+}  // namespace quorvel::ui

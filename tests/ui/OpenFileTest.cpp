@@ -1,0 +1,152 @@
+// A file given on the command line, or dropped on the main window, is taken
+// as if it had been confirmed in the open dialog.
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+#include <memory>
+
+#include "CommandLine.h"
+#include "ConvertFile.h"
+#include "MainWindow.h"
+#include "NoteWindow.h"
+#include "UiTestSupport.h"
+#include "WindowStart.h"
+
+using namespace quorvel;
+using namespace quorvel::ui;
+using namespace quorvel::ui::test;
+
+namespace {
+
+const QByteArray kFangZizhouGbk = "\xB7\xBD\xD7\xD3\xD6\xDB\r\n";
+
+}  // namespace
+
+class OpenFileTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TfrmMain> frmMain_;
+    std::unique_ptr<TfrmNote> frmNote_;
+    std::unique_ptr<QTemporaryDir> dir_;
+
+    QString PathOf(const QString& name) const { return dir_->filePath(name); }
+    QString Source() const { return QString::fromStdString(SourceFile); }
+    QString Target() const { return QString::fromStdString(TargetFile); }
+
+    // Enter converts into the target, and the open dialog shows the source's
+    // name, as after confirming it there.
+    void ExpectTakenAsConfirmed(const QString& name) {
+        ModalAnswerer converted;
+        converted.Then(PressOk());
+        QTest::keyClick(frmMain_->windowHandle(), Qt::Key_Return);
+        QCOMPARE(converted.SeenNames(), QStringList{"messageBox"});
+        QCOMPARE(converted.Seen()[0].text, QStringLiteral("转换完成！"));
+        QCOMPARE(ReadFile(Target()), QByteArray("zizhou fang\r\n"));
+
+        ModalAnswerer dialog;
+        dialog.Then([&](QWidget& open) {
+            QCOMPARE(FileNameText(open), name);
+            Cancel()(open);
+        });
+        frmMain_->findChild<QAction*>(QStringLiteral("N2"))->trigger();
+        QCOMPARE(dialog.SeenNames(), QStringList{"OpenDialog1"});
+    }
+
+private slots:
+    void init() {
+        SourceFile.clear();
+        TargetFile.clear();
+        dir_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir_->isValid());
+        WriteFile(PathOf("names.txt"), kFangZizhouGbk);
+        WriteFile(PathOf("other.txt"), kFangZizhouGbk);
+        QDir(dir_->path()).mkdir(QStringLiteral("folder"));
+        frmMain_ = std::make_unique<TfrmMain>();
+        frmNote_ = std::make_unique<TfrmNote>(*frmMain_);
+        frmMain_->SetNoteWindow(frmNote_.get());
+        frmMain_->show();
+        QVERIFY(QTest::qWaitForWindowActive(frmMain_.get()));
+    }
+
+    void cleanup() {
+        frmNote_.reset();
+        frmMain_.reset();
+    }
+
+    void startWithFile_data() {
+        QTest::addColumn<QString>("argument");
+        QTest::newRow("relative") << "names.txt";
+        QTest::newRow("relative, through a folder") << "folder/../names.txt";
+        QTest::newRow("absolute") << "ABSOLUTE";
+        QTest::newRow("after --") << "--";
+    }
+
+    void startWithFile() {
+        QFETCH(QString, argument);
+        const QString current = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(dir_->path()));
+        std::vector<std::string> arguments{argument.toStdString()};
+        if (argument == u"ABSOLUTE") arguments = {PathOf("names.txt").toStdString()};
+        if (argument == u"--") arguments.push_back("names.txt");
+        const app::StartOptions options = app::ParseCommandLine(arguments);
+        QVERIFY(options.error.empty());
+        app::ApplyStartOptions(options, *frmMain_);
+        QDir::setCurrent(current);
+
+        QCOMPARE(Source(), PathOf("names.txt"));
+        QCOMPARE(Target(), PathOf("names_en.txt"));
+        ExpectTakenAsConfirmed(QStringLiteral("names.txt"));
+    }
+
+    // One local file is taken; several files, a folder or anything that is
+    // not a file are refused, and change nothing.
+    void drop_data() {
+        QTest::addColumn<QStringList>("urls");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("taken");
+        // Relative names are files in the test's folder.
+        QTest::newRow("one file") << QStringList{"names.txt"} << QString() << true;
+        QTest::newRow("two files") << QStringList{"names.txt", "other.txt"} << QString() << false;
+        QTest::newRow("a folder") << QStringList{"folder"} << QString() << false;
+        QTest::newRow("a missing file") << QStringList{"missing.txt"} << QString() << false;
+        QTest::newRow("a web address") << QStringList{"https://example.org/names.txt"} << QString() << false;
+        QTest::newRow("text") << QStringList{} << "names.txt" << false;
+    }
+
+    void drop() {
+        QFETCH(QStringList, urls);
+        QFETCH(QString, text);
+        QFETCH(bool, taken);
+        frmMain_->OpenSource(PathOf("other.txt"));
+        QVERIFY(frmMain_->acceptDrops());
+
+        QMimeData data;
+        QList<QUrl> dropped;
+        for (const QString& url : urls)
+            dropped << (url.contains(u':') ? QUrl(url) : QUrl::fromLocalFile(PathOf(url)));
+        if (!dropped.isEmpty()) data.setUrls(dropped);
+        if (!text.isEmpty()) data.setText(PathOf(text));
+        const QPoint where = frmMain_->rect().center();
+        QDragEnterEvent enter(where, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(frmMain_.get(), &enter);
+        QCOMPARE(enter.isAccepted(), taken);
+        QDropEvent drop(where, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(frmMain_.get(), &drop);
+        QCOMPARE(drop.isAccepted(), taken);
+
+        const QString name = taken ? QStringLiteral("names") : QStringLiteral("other");
+        QCOMPARE(Source(), PathOf(name + ".txt"));
+        QCOMPARE(Target(), PathOf(name + "_en.txt"));
+        if (taken) ExpectTakenAsConfirmed(QStringLiteral("names.txt"));
+    }
+};
+
+QTEST_MAIN(OpenFileTest)
+#include "OpenFileTest.moc"
