@@ -12,6 +12,7 @@
 
 #include "HanReadings.h"
 #include "StandardNames.h"
+#include "TestFiles.h"
 
 namespace quorvel {
 namespace {
@@ -349,6 +350,54 @@ TEST(StandardNameWriter, DotAfterTheHeadIsDropped) {
     StandardNameWriter writer(6);
     const std::string line = "阿沛·阿旺";
     EXPECT_EQ(Streamed(writer, line, 3, 1), "A Peiawang");
+}
+
+// A GBK source's lines are read as GB18030 a pair at a time where they
+// can be; the name must be the one Write gives for the same characters.
+TEST(StandardNameWriter, Gb18030LinesReadAsTheirUtf8) {
+    std::vector<std::string> names = {
+        "方子舟", "欧阳修", "欧阳", "单雄信", "解缙", "吕布", "闾丘露薇", "张學友", "上官婉儿", "万俟卨",
+        "阿沛·阿旺晋美", "　王明　", "王 明", "王明A", "", "A", "王", "晟", "曾晟", "〇",
+    };
+    // Every GBK Han character in turn, as surname, given name and in between.
+    const std::string allGbk = test::Recode(
+        [] {
+            std::string gbk;
+            for (unsigned lead = 0x81; lead <= 0xFE; ++lead)
+                for (unsigned trail = 0x40; trail <= 0xFE; ++trail)
+                    if (trail != 0x7F) gbk += {static_cast<char>(lead), static_cast<char>(trail)};
+            return gbk;
+        }(),
+        "GB18030", "UTF-8");
+    std::vector<std::string> characters;
+    for (std::size_t i = 0; i < allGbk.size();) {
+        std::size_t length = 1;
+        while (i + length < allGbk.size() && (static_cast<unsigned char>(allGbk[i + length]) & 0xC0) == 0x80)
+            ++length;
+        characters.push_back(allGbk.substr(i, length));
+        i += length;
+    }
+    ASSERT_GT(characters.size(), 20000u);
+    for (std::size_t i = 0; i < characters.size(); ++i)
+        names.push_back(characters[i] + characters[(i * 7919) % characters.size()] +
+                        (i % 3 == 0 ? characters[(i * 104729) % characters.size()] : ""));
+
+    for (NameFormat format : {0, 1, 3, 6, 8, 9}) {
+        const StandardNameWriter writer(format);
+        for (const std::string& utf8 : names) {
+            const std::string gb18030 = test::Recode(utf8, "UTF-8", "GB18030");
+            std::string fromUtf8(ConvertedNameCapacity(utf8.size()), '\0');
+            fromUtf8.resize(static_cast<std::size_t>(writer.Write(utf8, fromUtf8.data()) - fromUtf8.data()));
+            std::string fromGb18030(ConvertedNameCapacity(gb18030.size()), '\0');
+            fromGb18030.resize(
+                static_cast<std::size_t>(writer.WriteGb18030(gb18030, fromGb18030.data()) - fromGb18030.data()));
+            ASSERT_EQ(fromGb18030, fromUtf8) << utf8 << " in format " << format;
+        }
+    }
+    // Bytes that are no GB18030 at all are read as Write reads their U+FFFD.
+    const StandardNameWriter writer(6);
+    std::string out(64, '\0');
+    EXPECT_EQ(std::string(out.data(), writer.WriteGb18030("\xCD\xF5\x80\xC3\xF7", out.data())), "Wang ???ming");
 }
 
 }  // namespace

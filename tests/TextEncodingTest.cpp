@@ -75,7 +75,7 @@ TEST(GbkTranscoder, ReplacesWhatGbkCannotHoldWithOneMarkEach) {
             EXPECT_EQ(ToGbk(c.from, c.text, blockSize), c.gbk) << c.what << ", blocks of " << blockSize;
 }
 
-TEST(Utf8Transcoder, DecodesEverySourceEncodingToValidUtf8) {
+TEST(Utf8Transcoder, DecodesGb18030AndUtf16ToValidUtf8) {
     const std::string replacement = "\uFFFD";
     const struct {
         const char* what;
@@ -92,10 +92,6 @@ TEST(Utf8Transcoder, DecodesEverySourceEncodingToValidUtf8) {
         {"GBK bytes 80 and FF", SourceEncoding::Gbk, "\x80\xFF", replacement + replacement},
         {"GBK cut at the end", SourceEncoding::Gbk, Gbk("王") + "\xB7", "王" + replacement},
         {"broken four-byte code", SourceEncoding::Gbk, "\x81\x30\x20", replacement + " "},
-        {"UTF-8", SourceEncoding::Utf8, "王\U00020000明", "王\U00020000明"},
-        {"UTF-8 broken sequence", SourceEncoding::Utf8, "王\xE5\xAD明", "王" + replacement + "明"},
-        {"UTF-8 surrogate", SourceEncoding::Utf8, "\xED\xA0\x80", replacement + replacement + replacement},
-        {"UTF-8 cut at the end", SourceEncoding::Utf8, "王\xF0\xA0\x80", "王" + replacement},
         {"UTF-16 surrogate pair", SourceEncoding::Utf16Le, test::Utf16("王\U00020000", false),
          "王\U00020000"},
         {"UTF-16 lone surrogate", SourceEncoding::Utf16Be, std::string("\xD8\x00\x00\x41", 4),

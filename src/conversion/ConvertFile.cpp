@@ -10,6 +10,7 @@
 #include "SourceReader.h"
 #include "StandardNames.h"
 #include "TargetWriter.h"
+#include "Utf8Transcoder.h"
 
 namespace quorvel {
 
@@ -71,35 +72,87 @@ private:
     char* cursor_ = block_.data();
 };
 
-// A line handed on in pieces, written piece by piece.
-void WriteLongName(SourceLines& lines, std::string_view head, NameWriter& names, NameSink& sink) {
-    names.BeginLine();
-    names.ContinueLine(head, sink);
-    for (std::string_view piece; lines.LineContinues();) {
-        lines.NextPiece(piece);
-        names.ContinueLine(piece, sink);
-    }
-    names.FinishLine(sink);
-}
+// The table mode: GBK lines, read a 2-byte pair at a time.
+class TableNames {
+public:
+    explicit TableNames(NameFormat format) : writer_(format) {}
 
-void WriteLongName(SourceLines& lines, std::string_view head, StandardNameWriter& names, NameSink& sink) {
-    // The standard writer needs room for ConvertedNameCapacity of what it is
-    // given; feed it slices that fit a block.
-    constexpr std::size_t kSlice = 8 * 1024;
-    auto feed = [&](std::string_view text, auto write) {
-        while (!text.empty()) {
-            const std::string_view slice = text.substr(0, kSlice);
-            sink.Wrote(write(slice, sink.Room(ConvertedNameCapacity(slice.size()))));
-            text.remove_prefix(slice.size());
+    char* Write(std::string_view line, char* out) const { return writer_.Write(line, out); }
+
+    // A line handed on in pieces, written piece by piece.
+    void WriteLong(SourceLines& lines, std::string_view head, NameSink& sink) {
+        writer_.BeginLine();
+        writer_.ContinueLine(head, sink);
+        for (std::string_view piece; lines.LineContinues();) {
+            lines.NextPiece(piece);
+            writer_.ContinueLine(piece, sink);
         }
-    };
-    sink.Wrote(names.BeginLine(head, sink.Room(ConvertedNameCapacity(head.size()))));
-    for (std::string_view piece; lines.LineContinues();) {
-        lines.NextPiece(piece);
-        feed(piece, [&](std::string_view slice, char* out) { return names.ContinueLine(slice, out); });
+        writer_.FinishLine(sink);
     }
-    sink.Wrote(names.FinishLine(sink.Room(ConvertedNameCapacity(0))));
-}
+
+private:
+    NameWriter writer_;
+};
+
+// The standard mode: lines in the source's own GB18030 or UTF-8. Which of
+// the two is known once the source's encoding is settled; until then the
+// lines are ASCII, which both read alike.
+enum class StandardLines { Gb18030, Utf8, NotYetSettled };
+
+template <StandardLines kLines>
+class StandardNames {
+public:
+    StandardNames(NameFormat format, const SourceReader& reader) : writer_(format), reader_(reader) {}
+
+    char* Write(std::string_view line, char* out) const {
+        if constexpr (kLines == StandardLines::Gb18030) return writer_.WriteGb18030(line, out);
+        if constexpr (kLines == StandardLines::Utf8) return writer_.Write(line, out);
+        return reader_.Encoding() == SourceEncoding::Gbk ? writer_.WriteGb18030(line, out)
+                                                         : writer_.Write(line, out);
+    }
+
+    // A line handed on in pieces: GB18030 pieces are decoded to UTF-8 first,
+    // an unfinished character carried over to the next piece.
+    void WriteLong(SourceLines& lines, std::string_view head, NameSink& sink) {
+        const bool gb18030 = reader_.Encoding() == SourceEncoding::Gbk;
+        Utf8Transcoder decoder(SourceEncoding::Gbk);
+        auto utf8Of = [&](std::string_view piece, bool final) -> std::string_view {
+            if (!gb18030) return piece;
+            carry_ += piece;
+            decoded_.resize(3 * carry_.size() + 4);
+            std::string_view rest = carry_;
+            std::size_t size = 0;
+            do {
+                size += decoder.Convert(rest, decoded_.data() + size, decoded_.size() - size, final);
+            } while (final && !rest.empty());
+            carry_.erase(0, carry_.size() - rest.size());
+            return {decoded_.data(), size};
+        };
+        // The writer needs room for ConvertedNameCapacity of what it is given.
+        auto feed = [&](std::string_view text) {
+            for (std::size_t at = 0; at < text.size(); at += kSlice) {
+                const std::string_view slice = text.substr(at, kSlice);
+                sink.Wrote(writer_.ContinueLine(slice, sink.Room(ConvertedNameCapacity(slice.size()))));
+            }
+        };
+        carry_.clear();
+        const std::string_view utf8Head = utf8Of(head, false);
+        sink.Wrote(writer_.BeginLine(utf8Head, sink.Room(ConvertedNameCapacity(utf8Head.size()))));
+        for (std::string_view piece; lines.LineContinues();) {
+            lines.NextPiece(piece);
+            feed(utf8Of(piece, false));
+        }
+        feed(utf8Of({}, true));
+        sink.Wrote(writer_.FinishLine(sink.Room(ConvertedNameCapacity(0))));
+    }
+
+private:
+    static constexpr std::size_t kSlice = 8 * 1024;
+
+    StandardNameWriter writer_;
+    const SourceReader& reader_;
+    std::string carry_, decoded_;
+};
 
 // Converts every line and writes the names, each followed by CR LF. Names
 // are written straight into the block through plain pointers, which the
@@ -113,7 +166,7 @@ void WriteNames(SourceReader& reader, Names& names, Output& output) {
     for (std::string_view line; lines.Next(line);) {
         if (lines.LineContinues()) [[unlikely]] {
             block.Wrote(cursor);
-            WriteLongName(lines, line, names, block);
+            names.WriteLong(lines, line, block);
             cursor = block.Room(2);
             *cursor++ = '\r';
             *cursor++ = '\n';
@@ -137,16 +190,24 @@ void WriteNames(SourceReader& reader, Names& names, Output& output) {
 template <typename Output>
 void WriteNames(SourceReader& reader, NameFormat format, NameMode mode, Output& output) {
     if (mode == NameMode::Standard) {
-        StandardNameWriter names(format);
-        WriteNames(reader, names, output);
+        if (!reader.Settled()) {
+            StandardNames<StandardLines::NotYetSettled> names(format, reader);
+            WriteNames(reader, names, output);
+        } else if (reader.Encoding() == SourceEncoding::Gbk) {
+            StandardNames<StandardLines::Gb18030> names(format, reader);
+            WriteNames(reader, names, output);
+        } else {
+            StandardNames<StandardLines::Utf8> names(format, reader);
+            WriteNames(reader, names, output);
+        }
     } else {
-        NameWriter names(format);
+        TableNames names(format);
         WriteNames(reader, names, output);
     }
 }
 
 LineEncoding LineEncodingFor(NameMode mode) {
-    return mode == NameMode::Standard ? LineEncoding::Utf8 : LineEncoding::Gbk;
+    return mode == NameMode::Standard ? LineEncoding::Unicode : LineEncoding::Gbk;
 }
 
 void CheckFormat(NameFormat format) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "Gb18030Pairs.h"
+
 namespace quorvel {
 namespace {
 
@@ -12,6 +14,18 @@ namespace {
 
 constexpr HanReadingIndex kIndex{kSyllables,     kBlocks,          kCustomaryBlocks,
                                  kSurnameBlocks, kGivenNameBlocks, kBlockCount};
+
+// Built by the compiler, so that reading GBK names costs no start-up time.
+constexpr std::array<std::uint16_t, 65536> kGbkGivenNameEntries = [] {
+    std::array<std::uint16_t, 65536> entries{};
+    for (unsigned lead = 0x81; lead <= 0xFE; ++lead)
+        for (unsigned trail = 0x40; trail <= 0xFE; ++trail)
+            if (trail != 0x7F)
+                entries[PairKey(static_cast<unsigned char>(lead), static_cast<unsigned char>(trail))] =
+                    ReadingEntry(kIndex, kGivenNameBlocks,
+                                 kGb18030Pairs[(lead - 0x81) * kGb18030TrailsPerLead + (trail - 0x40)]);
+    return entries;
+}();
 
 std::string_view Reading(const std::uint16_t* table, char32_t codePoint) {
     const std::uint16_t syllable = ReadingEntry(kIndex, table, codePoint) & kSyllableMask;
@@ -43,5 +57,7 @@ std::optional<std::array<std::string_view, 2>> CompoundSurnamePinyin(char32_t fi
 }
 
 HanReadingIndex HanReadings() { return kIndex; }
+
+const std::uint16_t* GbkGivenNameEntries() { return kGbkGivenNameEntries.data(); }
 
 }  // namespace quorvel

@@ -73,8 +73,13 @@ inline constexpr std::uint16_t kReadOtherwiseAsSurname = 0x8000;
 /// The index over static storage; no work at start-up.
 HanReadingIndex HanReadings();
 
+/// The given-name entry of the character of every 2-byte GB18030 code, by
+/// PairKey of the code's two bytes (65536 entries), so that GBK text is read
+/// a pair at a time; 0 for pairs that are no such code. Static storage.
+const std::uint16_t* GbkGivenNameEntries();
+
 /// The entry of `codePoint` in `table`, one of the index's three tables.
-inline std::uint16_t ReadingEntry(const HanReadingIndex& index, const std::uint16_t* table,
+constexpr std::uint16_t ReadingEntry(const HanReadingIndex& index, const std::uint16_t* table,
                                   char32_t codePoint) {
     const char32_t block = codePoint >> 8;
     return block < index.blockCount ? index.blocks[table[block]][codePoint & 0xFF] : 0;

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "LetterCase.h"
+
 namespace quorvel {
 
 const std::string_view kNameFormatExamples[kNameFormatCount] = {
@@ -13,24 +15,6 @@ const std::string_view kNameFormatExamples[kNameFormatCount] = {
 };
 
 namespace {
-
-// Letter case without branches, as it runs for every name.
-constexpr std::array<char, 256> kUpperCase = [] {
-    std::array<char, 256> upper{};
-    for (int c = 0; c < 256; ++c) upper[c] = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-    return upper;
-}();
-
-inline char UpperCase1(char c) { return kUpperCase[static_cast<unsigned char>(c)]; }
-
-// Eight bytes of pinyin text at once; they are all below 0x80, and such a
-// byte is a-z exactly when adding 0x1F carries it into bit 7.
-inline void UpperCase8(char* bytes) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes, 8);
-    word ^= ((word + 0x1F1F1F1F1F1F1F1FULL) & 0x8080808080808080ULL) >> 2;
-    std::memcpy(bytes, &word, 8);
-}
 
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
 
@@ -49,23 +33,26 @@ constexpr std::uint16_t kUnknownKey = 0;
 
 }  // namespace
 
-NameWriter::NameWriter(NameFormat format) : index_(ChPinyinIndex()) {
+NameLayout LayoutOf(NameFormat format) {
     if (format < 0 || format >= kNameFormatCount)
         throw std::out_of_range("name format " + std::to_string(format) + " is not 0 to 9");
     // Formats 0-4 put the given name first, 5-9 the surname; the five
     // layouts repeat in each half.
-    static constexpr struct {
-        bool space;
-        LetterCase surname, givenName;
-    } kLayouts[5] = {
-        {true, LetterCase::Lower, LetterCase::Lower},
-        {true, LetterCase::Capitalized, LetterCase::Capitalized},
-        {true, LetterCase::Upper, LetterCase::Lower},
-        {true, LetterCase::Upper, LetterCase::Capitalized},
-        {false, LetterCase::Lower, LetterCase::Lower},
+    static constexpr NameLayout kLayouts[5] = {
+        {false, true, LetterCase::Lower, LetterCase::Lower},
+        {false, true, LetterCase::Capitalized, LetterCase::Capitalized},
+        {false, true, LetterCase::Upper, LetterCase::Lower},
+        {false, true, LetterCase::Upper, LetterCase::Capitalized},
+        {false, false, LetterCase::Lower, LetterCase::Lower},
     };
-    const auto& layout = kLayouts[format % 5];
-    givenNameFirst_ = format < 5;
+    NameLayout layout = kLayouts[format % 5];
+    layout.givenNameFirst = format < 5;
+    return layout;
+}
+
+NameWriter::NameWriter(NameFormat format) : index_(ChPinyinIndex()) {
+    const NameLayout layout = LayoutOf(format);
+    givenNameFirst_ = layout.givenNameFirst;
     space_ = layout.space;
     surnameCase_ = layout.surname;
     givenNameCase_ = layout.givenName;
@@ -82,14 +69,22 @@ char* NameWriter::WriteSurname(std::uint16_t key, char* out) const {
 }
 
 char* NameWriter::WriteGivenName(std::string_view name, char* out) const {
-    char* const start = out;
+    const char* pair = name.data() + 2;
     const char* const end = name.data() + (name.size() & ~std::size_t{1});
-    for (const char* pair = name.data() + 2; pair < end; pair += 2) {
+    if (pair >= end) return out;
+    // The first letter is capitalised before it is stored: reading back what
+    // was just written would wait for the store.
+    const PaddedPinyin& first = index_.syllables[index_.syllableOf[PairKey(pair)]];
+    char bytes[8];
+    std::memcpy(bytes, &first, 8);
+    if (givenNameCase_ == LetterCase::Capitalized) bytes[0] = UpperCase1(bytes[0]);
+    std::memcpy(out, bytes, 8);
+    out += first.length;
+    for (pair += 2; pair < end; pair += 2) {
         const PaddedPinyin& pinyin = index_.syllables[index_.syllableOf[PairKey(pair)]];
         std::memcpy(out, &pinyin, 8);
         out += pinyin.length;
     }
-    if (givenNameCase_ == LetterCase::Capitalized && out != start) *start = UpperCase1(*start);
     return out;
 }
 

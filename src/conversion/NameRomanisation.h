@@ -17,6 +17,22 @@ inline constexpr NameFormat kNameFormatCount = 10;
 /// The ten example texts, in format order ("zizhou fang" ... "fangzizhou").
 extern const std::string_view kNameFormatExamples[kNameFormatCount];
 
+/// How a part of a name is written: all lower case, capitalised (the first
+/// letter upper-cased) or all upper case.
+enum class LetterCase { Lower, Capitalized, Upper };
+
+/// What a NameFormat says: which part comes first, whether a space separates
+/// the two, and each part's letter case.
+struct NameLayout {
+    bool givenNameFirst;
+    bool space;
+    LetterCase surname;
+    LetterCase givenName;
+};
+
+/// The layout of `format`. Throws std::out_of_range when it is not 0 to 9.
+NameLayout LayoutOf(NameFormat format);
+
 /// `s` with its first byte upper-cased when it is a letter a-z; "" stays "".
 std::string Capitalize(std::string_view s);
 
@@ -61,8 +77,6 @@ public:
     void FinishLine(NameSink& sink);
 
 private:
-    enum class LetterCase { Lower, Capitalized, Upper };
-
     char* WriteSurname(std::uint16_t key, char* out) const;
     char* WriteGivenName(std::string_view name, char* out) const;
     void TakeByte(char byte, NameSink& sink);

@@ -13,8 +13,11 @@
 
 namespace quorvel {
 namespace {
-constexpr std::size_t kRawBlockSize = 64 * 1024;
-}
+// The look-ahead that settles the encoding, and room for the first block
+// before it.
+constexpr std::size_t kLookAhead = 64 * 1024;
+constexpr std::size_t kRawBlockSize = 2 * kLookAhead;
+}  // namespace
 
 SourceReader::SourceReader(const std::string& path, LineEncoding lineEncoding)
     : path_(path), lineEncoding_(lineEncoding), raw_(kRawBlockSize) {
@@ -43,21 +46,30 @@ void SourceReader::FailRead(int errorNumber) const {
     throw SourceError("无法读取源文件" + DescribeFileError(path_, errorNumber));
 }
 
+// The first block settles the encoding at once, unless it is all ASCII.
 void SourceReader::Start() {
-    FillRaw();
+    FillRaw(kLookAhead);
     const ByteOrderMark mark = DetectByteOrderMark({raw_.data(), rawEnd_});
     if (mark.length > 0) {
         rawStart_ = mark.length;
         Settle(mark.encoding);
+        return;
     }
+    const char* const text = raw_.data();
+    std::size_t first = 0;
+    while (first < rawEnd_ && static_cast<unsigned char>(text[first]) < 0x80) ++first;
+    if (first == rawEnd_) return;
+    FillRaw(first + kLookAhead);
+    Settle(SettleEncoding({text + first, rawEnd_ - first}, rawAtEnd_));
 }
 
 void SourceReader::Settle(SourceEncoding encoding) {
     encoding_ = encoding;
     settled_ = true;
-    if (lineEncoding_ == LineEncoding::Utf8)
+    const bool utf16 = encoding == SourceEncoding::Utf16Le || encoding == SourceEncoding::Utf16Be;
+    if (lineEncoding_ == LineEncoding::Unicode && utf16)
         transcoder_ = std::make_unique<Utf8Transcoder>(encoding);
-    else if (encoding != SourceEncoding::Gbk)
+    else if (lineEncoding_ == LineEncoding::Gbk && encoding != SourceEncoding::Gbk)
         transcoder_ = std::make_unique<GbkTranscoder>(encoding);
 }
 
@@ -69,14 +81,14 @@ std::size_t SourceReader::ReadRaw(char* out, std::size_t capacity) {
     }
 }
 
-// Moves what is left of the look-ahead to the front and reads until the
-// buffer is full or the source ends.
-void SourceReader::FillRaw() {
+// Moves what is left of the look-ahead to the front and reads until it
+// holds `size` bytes (at most the buffer's size) or the source ends.
+void SourceReader::FillRaw(std::size_t size) {
     std::memmove(raw_.data(), raw_.data() + rawStart_, rawEnd_ - rawStart_);
     rawEnd_ -= rawStart_;
     rawStart_ = 0;
-    while (!rawAtEnd_ && rawEnd_ < raw_.size()) {
-        const std::size_t n = ReadRaw(raw_.data() + rawEnd_, raw_.size() - rawEnd_);
+    while (!rawAtEnd_ && rawEnd_ < size) {
+        const std::size_t n = ReadRaw(raw_.data() + rawEnd_, size - rawEnd_);
         rawAtEnd_ = n == 0;
         rawEnd_ += n;
     }
@@ -106,10 +118,10 @@ std::size_t SourceReader::ReadText(char* out, std::size_t capacity) {
             }
             if (pendingSize == 0) {
                 if (rawAtEnd_) return 0;
-                FillRaw();
+                FillRaw(kLookAhead);
                 continue;
             }
-            FillRaw();
+            FillRaw(kLookAhead);
             Settle(SettleEncoding({raw_.data(), rawEnd_}, rawAtEnd_));
             continue;
         }
@@ -127,7 +139,7 @@ std::size_t SourceReader::ReadText(char* out, std::size_t capacity) {
         rawStart_ = rawEnd_ - input.size();
         if (produced > 0 || rawAtEnd_) return produced;
         // What is left is at most one unfinished sequence: keep it and read on.
-        FillRaw();
+        FillRaw(raw_.size());
     }
 }
 

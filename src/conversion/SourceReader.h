@@ -8,10 +8,17 @@
 
 namespace quorvel {
 
-/// The encoding a SourceReader hands its text on in: GBK bytes for the
-/// table mode, which looks up 2-byte pairs, or UTF-8 for the standard mode,
-/// which reads characters.
-enum class LineEncoding { Gbk, Utf8 };
+/// The encoding a SourceReader hands its text on in.
+enum class LineEncoding {
+    /// GBK bytes, for the table mode, which looks up 2-byte pairs: UTF-8 and
+    /// UTF-16 sources are converted.
+    Gbk,
+    /// The source's own bytes, for the standard mode, which reads characters:
+    /// a GBK source as GB18030 (its superset), a UTF-8 source as UTF-8
+    /// (whether well-formed or not), a UTF-16 source converted to UTF-8.
+    /// Encoding() tells which.
+    Unicode,
+};
 
 /// Reads a source, block by block, as text in one LineEncoding, whatever
 /// encoding it is stored in; never holds the whole file.
@@ -41,14 +48,19 @@ public:
     /// Throws SourceError on a read failure or when the text holds a NUL byte.
     std::size_t Read(char* out, std::size_t capacity);
 
-    /// The source's encoding: Gbk until the first non-ASCII byte is read.
+    /// The source's encoding: Gbk until it is settled.
     SourceEncoding Encoding() const { return encoding_; }
+
+    /// Whether the encoding is settled: by a byte-order mark or by the first
+    /// block, unless that is all ASCII; else by the first Read that meets a
+    /// non-ASCII byte. Until then every byte handed on is ASCII.
+    bool Settled() const { return settled_; }
 
 private:
     void Start();
     std::size_t ReadText(char* out, std::size_t capacity);
     std::size_t ReadRaw(char* out, std::size_t capacity);
-    void FillRaw();
+    void FillRaw(std::size_t size);
     void Settle(SourceEncoding encoding);
     [[noreturn]] void FailRead(int errorNumber) const;
 

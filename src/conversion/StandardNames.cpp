@@ -1,8 +1,13 @@
 #include "StandardNames.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
+
+#include "LetterCase.h"
+#include "Utf8Transcoder.h"
 
 namespace quorvel {
 namespace {
@@ -66,17 +71,6 @@ inline Step DecodeQuickly(const unsigned char* p, const unsigned char* end) {
     return Decode(p, static_cast<std::size_t>(end - p));
 }
 
-inline char UpperCase1(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-// Eight bytes of pinyin text at once; they are all below 0x80, and such a
-// byte is a-z exactly when adding 0x1F carries it into bit 7.
-inline void UpperCase8(char* bytes) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes, 8);
-    word ^= ((word + 0x1F1F1F1F1F1F1F1FULL) & 0x8080808080808080ULL) >> 2;
-    std::memcpy(bytes, &word, 8);
-}
-
 // Whether a character of the name (neither blank nor dot) follows.
 bool HasCharacter(const unsigned char* p, const unsigned char* end) {
     while (p < end) {
@@ -111,23 +105,10 @@ bool HasParts(std::string_view text) {
 
 }  // namespace
 
-StandardNameWriter::StandardNameWriter(NameFormat format) : index_(HanReadings()) {
-    if (format < 0 || format >= kNameFormatCount)
-        throw std::out_of_range("name format " + std::to_string(format) + " is not 0 to 9");
-    // Formats 0-4 put the given name first, 5-9 the surname; the five
-    // layouts repeat in each half, as in the table mode.
-    static constexpr struct {
-        bool space;
-        LetterCase surname, givenName;
-    } kLayouts[5] = {
-        {true, LetterCase::Lower, LetterCase::Lower},
-        {true, LetterCase::Capitalized, LetterCase::Capitalized},
-        {true, LetterCase::Upper, LetterCase::Lower},
-        {true, LetterCase::Upper, LetterCase::Capitalized},
-        {false, LetterCase::Lower, LetterCase::Lower},
-    };
-    const auto& layout = kLayouts[format % 5];
-    givenNameFirst_ = format < 5;
+StandardNameWriter::StandardNameWriter(NameFormat format)
+    : index_(HanReadings()), gbkGivenName_(GbkGivenNameEntries()) {
+    const NameLayout layout = LayoutOf(format);
+    givenNameFirst_ = layout.givenNameFirst;
     space_ = layout.space;
     surnameCase_ = layout.surname;
     givenNameCase_ = layout.givenName;
@@ -157,17 +138,22 @@ inline StandardNameWriter::Surname StandardNameWriter::SurnameOf(const char32_t*
 
 // Letter case is applied to the eight bytes before they are stored: reading
 // back what was just written would wait for the store.
-char* StandardNameWriter::WriteSurname(const Surname& surname, char* out) const {
-    for (int i = 0; i < surname.count; ++i) {
-        const PaddedPinyin& syllable = index_.syllables[surname.syllables[i]];
-        char bytes[8];
-        std::memcpy(bytes, &syllable, 8);
-        if (surnameCase_ == LetterCase::Upper)
-            UpperCase8(bytes);
-        else if (surnameCase_ == LetterCase::Capitalized && i == 0)
-            bytes[0] = UpperCase1(bytes[0]);
-        std::memcpy(out, bytes, 8);  // bytes past the syllable get overwritten
-        out += syllable.length;
+inline char* StandardNameWriter::WriteSurname(const Surname& surname, char* out) const {
+    const PaddedPinyin& first = index_.syllables[surname.syllables[0]];
+    char bytes[8];
+    std::memcpy(bytes, &first, 8);
+    if (surnameCase_ == LetterCase::Upper)
+        UpperCase8(bytes);
+    else if (surnameCase_ == LetterCase::Capitalized)
+        bytes[0] = UpperCase1(bytes[0]);
+    std::memcpy(out, bytes, 8);  // bytes past the syllable get overwritten
+    out += first.length;
+    if (surname.count == 2) [[unlikely]] {
+        const PaddedPinyin& second = index_.syllables[surname.syllables[1]];
+        std::memcpy(bytes, &second, 8);
+        if (surnameCase_ == LetterCase::Upper) UpperCase8(bytes);
+        std::memcpy(out, bytes, 8);
+        out += second.length;
     }
     return out;
 }
@@ -215,6 +201,87 @@ char* StandardNameWriter::Write(std::string_view line, char* const start) const 
         out = WriteSurname({{surname, 0}, 1}, out);
     }
     return out;
+}
+
+// The common GBK name: pairs of 2-byte codes only, each a character with a
+// reading. Anything else (a blank, a dot, a 4-byte code, a character
+// without a reading, a broken byte) is decoded to UTF-8 and goes to Write.
+char* StandardNameWriter::WriteGb18030(std::string_view line, char* const start) const {
+    const std::uint16_t* const entries = gbkGivenName_;
+    const std::uint16_t first = line.size() >= 2 ? entries[PairKey(line.data())] : 0;
+    if ((first & kSyllableMask) == 0 || line.size() % 2 != 0) [[unlikely]]
+        return WriteGb18030AsUtf8(line, start);
+    if ((first & kReadOtherwiseAsSurname) != 0) [[unlikely]]
+        return WriteGb18030WithSurnameReading(line, start);
+    return WriteGb18030Name(line, {{first, 0}, 1}, start);
+}
+
+// A surname reading of its own, or a compound surname: the first three
+// characters settle the surname.
+char* StandardNameWriter::WriteGb18030WithSurnameReading(std::string_view line, char* start) const {
+    char32_t first[3];
+    const int count = static_cast<int>(std::min<std::size_t>(line.size() / 2, 3));
+    for (int i = 0; i < count; ++i) {
+        const auto* pair = reinterpret_cast<const unsigned char*>(line.data()) + 2 * i;
+        if ((gbkGivenName_[PairKey(pair)] & kSyllableMask) == 0) return WriteGb18030AsUtf8(line, start);
+        first[i] = Gb18030PairCharacter(pair[0], pair[1]);
+    }
+    return WriteGb18030Name(line, SurnameOf(first, count), start);
+}
+
+// Writes a name of 2-byte codes whose surname is known; what was written so
+// far is written over when a character needs the closer look after all.
+inline char* StandardNameWriter::WriteGb18030Name(std::string_view line, const Surname& surname,
+                                                  char* const start) const {
+    const PaddedPinyin* const syllables = index_.syllables;
+    const std::uint16_t* const entries = gbkGivenName_;
+    const char* pair = line.data() + 2 * surname.count;
+    const char* const end = line.data() + line.size();
+    char* out = start;
+    if (!givenNameFirst_) {
+        out = WriteSurname(surname, out);
+        if (space_) *out++ = ' ';
+    }
+    if (pair < end) {
+        // The given name's first letter is capitalised before it is stored:
+        // reading back what was just written would wait for the store.
+        const std::uint16_t number = entries[PairKey(pair)] & kSyllableMask;
+        if (number == 0) [[unlikely]]
+            return WriteGb18030AsUtf8(line, start);
+        char bytes[8];
+        std::memcpy(bytes, &syllables[number], 8);
+        if (givenNameCase_ == LetterCase::Capitalized) bytes[0] = UpperCase1(bytes[0]);
+        std::memcpy(out, bytes, 8);
+        out += syllables[number].length;
+        for (pair += 2; pair < end; pair += 2) {
+            const std::uint16_t next = entries[PairKey(pair)] & kSyllableMask;
+            if (next == 0) [[unlikely]]
+                return WriteGb18030AsUtf8(line, start);
+            std::memcpy(out, &syllables[next], 8);
+            out += syllables[next].length;
+        }
+    }
+    if (givenNameFirst_) {
+        if (space_) *out++ = ' ';
+        out = WriteSurname(surname, out);
+    }
+    return out;
+}
+
+// Every character of GB18030 text takes at most 4 bytes of UTF-8, and each
+// broken byte one U+FFFD of 3; what the name takes stays within the room
+// Write promises for the GB18030 line, as each of its bytes gives at most
+// three letters.
+char* StandardNameWriter::WriteGb18030AsUtf8(std::string_view line, char* out) const {
+    char small[512];
+    std::unique_ptr<char[]> large;
+    const std::size_t room = 3 * line.size() + 4;
+    char* utf8 = room <= sizeof small ? small : (large = std::make_unique_for_overwrite<char[]>(room)).get();
+    Utf8Transcoder decoder(SourceEncoding::Gbk);
+    std::size_t size = 0;
+    for (std::string_view rest = line; !rest.empty();)
+        size += decoder.Convert(rest, utf8 + size, room - size, true);
+    return Write({utf8, size}, out);
 }
 
 char* StandardNameWriter::WriteGeneral(std::string_view line, char* const start) const {

@@ -58,6 +58,11 @@ public:
     /// of the name (bytes after it may have been overwritten).
     char* Write(std::string_view line, char* out) const;
 
+    /// Write for a line of GB18030 text (a GBK source), with the same room:
+    /// the name of the line's characters, exactly as Write gives it for the
+    /// same characters in UTF-8.
+    char* WriteGb18030(std::string_view line, char* out) const;
+
     /// A line too long to hold arrives as `head`, then pieces, each cut at
     /// any byte (a UTF-8 sequence may be split between two of them); memory
     /// stays bounded whatever the line's length. Each call writes to `out`
@@ -77,8 +82,6 @@ public:
     char* FinishLine(char* out);
 
 private:
-    enum class LetterCase { Lower, Capitalized, Upper };
-
     // The surname: one or two syllable numbers.
     struct Surname {
         std::uint16_t syllables[2];
@@ -86,6 +89,9 @@ private:
     };
 
     char* WriteGeneral(std::string_view line, char* out) const;
+    char* WriteGb18030AsUtf8(std::string_view line, char* out) const;
+    char* WriteGb18030WithSurnameReading(std::string_view line, char* out) const;
+    char* WriteGb18030Name(std::string_view line, const Surname& surname, char* out) const;
     char* WriteParts(std::string_view line, char* out) const;
     Surname SurnameOf(const char32_t* characters, int count) const;
     Surname CompoundSurnameOf(const char32_t* characters, std::uint16_t entry) const;
@@ -100,6 +106,7 @@ private:
     void CopySyllable(std::uint16_t syllable, char*& out) const;
 
     HanReadingIndex index_;
+    const std::uint16_t* gbkGivenName_;  // given-name entries by PairKey of a 2-byte code
     bool givenNameFirst_;
     bool space_;
     LetterCase surnameCase_;

@@ -2,60 +2,16 @@
 
 #include <iconv.h>
 
-#include <array>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
+
+#include "Gb18030Pairs.h"
 
 namespace quorvel {
 namespace {
 
 constexpr char32_t kReplacementCharacter = 0xFFFD;
-constexpr unsigned kTrailsPerLead = 0xFF - 0x40;  // trail bytes 40 to FE, 7F left unused
-
-// Every 2-byte GB18030 code's code point, read once from iconv's decoder.
-// GB18030 assigns every 2-byte code, a few of them outside the Basic
-// Multilingual Plane.
-const std::uint32_t* Gb18030TwoByteTable() {
-    static const auto table = [] {
-        auto codes = std::make_unique<std::array<std::uint32_t, 126 * kTrailsPerLead>>();
-        iconv_t cd = iconv_open("UTF-32LE", "GB18030");
-        if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv 不支持 GB18030 编码");
-        for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
-            // One lead byte's row at a time; each code gives one UTF-32 unit,
-            // and an unassigned one is stepped over.
-            for (unsigned trail = 0x40; trail <= 0xFE;) {
-                unsigned char row[kTrailsPerLead * 2];
-                std::size_t count = 0;
-                const unsigned first = trail;
-                for (; trail <= 0xFE; ++trail) {
-                    if (trail == 0x7F) continue;
-                    row[count++] = static_cast<unsigned char>(lead);
-                    row[count++] = static_cast<unsigned char>(trail);
-                }
-                unsigned char units[kTrailsPerLead * 4];
-                char* in = reinterpret_cast<char*>(row);
-                char* out = reinterpret_cast<char*>(units);
-                std::size_t inLeft = count, outLeft = sizeof units;
-                const bool failed = iconv(cd, &in, &inLeft, &out, &outLeft) == static_cast<std::size_t>(-1);
-                const auto* code = row;
-                for (auto* unit = units; unit < reinterpret_cast<unsigned char*>(out); unit += 4, code += 2) {
-                    (*codes)[(code[0] - 0x81u) * kTrailsPerLead + (code[1] - 0x40u)] =
-                        unit[0] | unit[1] << 8 | unit[2] << 16 | static_cast<std::uint32_t>(unit[3]) << 24;
-                }
-                iconv(cd, nullptr, nullptr, nullptr, nullptr);
-                if (!failed) break;
-                // Start again after the code that failed.
-                trail = first;
-                for (std::size_t done = (count - inLeft) / 2 + 1; done > 0; ++trail)
-                    if (trail != 0x7F) --done;
-            }
-        }
-        iconv_close(cd);
-        return codes;
-    }();
-    return table->data();
-}
 
 // A 4-byte GB18030 sequence's code point, or U+FFFD when it has none.
 char32_t DecodeFourByteGb18030(const unsigned char* p) {
@@ -110,19 +66,15 @@ char* PutUtf8(char32_t c, char* out) {
     return out + 4;
 }
 
-Utf8Transcoder::Utf8Transcoder(SourceEncoding from) : from_(from) {
-    if (from_ == SourceEncoding::Gbk) twoByte_ = Gb18030TwoByteTable();
+char32_t Gb18030PairCharacter(unsigned char lead, unsigned char trail) {
+    return kGb18030Pairs[(lead - 0x81u) * kGb18030TrailsPerLead + (trail - 0x40u)];
 }
 
+Utf8Transcoder::Utf8Transcoder(SourceEncoding from) : from_(from) {}
+
 std::size_t Utf8Transcoder::Convert(std::string_view& in, char* out, std::size_t outSize, bool final) {
-    switch (from_) {
-        case SourceEncoding::Gbk:
-            return FromGb18030(in, out, outSize, final);
-        case SourceEncoding::Utf8:
-            return FromUtf8(in, out, outSize, final);
-        default:
-            return FromUtf16(in, out, outSize, final);
-    }
+    return from_ == SourceEncoding::Gbk ? FromGb18030(in, out, outSize, final)
+                                        : FromUtf16(in, out, outSize, final);
 }
 
 std::size_t Utf8Transcoder::FromGb18030(std::string_view& in, char* out, std::size_t outSize, bool final) {
@@ -151,7 +103,7 @@ std::size_t Utf8Transcoder::FromGb18030(std::string_view& in, char* out, std::si
         }
         const unsigned char second = p[1];
         if (second >= 0x40 && second != 0x7F && second != 0xFF) {
-            o = PutUtf8(twoByte_[(b - 0x81u) * kTrailsPerLead + (second - 0x40u)], o);
+            o = PutUtf8(Gb18030PairCharacter(b, second), o);
             p += 2;
         } else if (InRange(second, 0x30, 0x39)) {
             if (available < 4) {
@@ -175,32 +127,6 @@ std::size_t Utf8Transcoder::FromGb18030(std::string_view& in, char* out, std::si
         }
     }
     in.remove_prefix(reinterpret_cast<const char*>(p) - in.data());
-    return static_cast<std::size_t>(o - out);
-}
-
-std::size_t Utf8Transcoder::FromUtf8(std::string_view& in, char* out, std::size_t outSize, bool final) {
-    const char* p = in.data();
-    const char* const end = p + in.size();
-    char* o = out;
-    char* const outLimit = out + outSize - 3;
-    while (p < end && o < outLimit) {
-        if (static_cast<unsigned char>(*p) < 0x80) {
-            *o++ = *p++;
-            continue;
-        }
-        const std::string_view rest(p, static_cast<std::size_t>(end - p));
-        const Utf8Prefix prefix = ReadUtf8Prefix(rest);
-        if (prefix.whole) {
-            std::memcpy(o, p, prefix.length);
-            o += prefix.length;
-        } else {
-            // A well-formed start cut off by the end of the block waits for the rest.
-            if (prefix.length == rest.size() && prefix.open && !final) break;
-            o = PutUtf8(kReplacementCharacter, o);
-        }
-        p += prefix.length;
-    }
-    in.remove_prefix(static_cast<std::size_t>(p - in.data()));
     return static_cast<std::size_t>(o - out);
 }
 

@@ -6,25 +6,28 @@
 
 namespace quorvel {
 
-/// Converts a source's text to valid UTF-8, for the standard name mode,
-/// which reads characters rather than byte pairs. GBK sources are read as
-/// GB18030, GBK's superset, so that a 4-byte character is one character too.
-/// A malformed sequence, an unpaired UTF-16 surrogate or a byte that begins
-/// nothing becomes U+FFFD, one for each maximal broken part.
+/// Converts GB18030 or UTF-16 text to valid UTF-8, for the standard name
+/// mode, which reads characters rather than byte pairs. GBK sources are read
+/// as GB18030, GBK's superset, so that a 4-byte character is one character
+/// too. A malformed sequence, an unpaired UTF-16 surrogate or a byte that
+/// begins nothing becomes U+FFFD, one for each maximal broken part.
 class Utf8Transcoder : public Transcoder {
 public:
+    /// `from` is Gbk (read as GB18030), Utf16Le or Utf16Be.
     explicit Utf8Transcoder(SourceEncoding from);
 
     std::size_t Convert(std::string_view& in, char* out, std::size_t outSize, bool final) override;
 
 private:
     std::size_t FromGb18030(std::string_view& in, char* out, std::size_t outSize, bool final);
-    std::size_t FromUtf8(std::string_view& in, char* out, std::size_t outSize, bool final);
     std::size_t FromUtf16(std::string_view& in, char* out, std::size_t outSize, bool final);
 
     SourceEncoding from_;
-    const std::uint32_t* twoByte_ = nullptr;  // GB18030 2-byte code -> code point
 };
+
+/// The character of the 2-byte GB18030 code `lead` `trail` (lead 81 to FE,
+/// trail 40 to FE but 7F). GB18030 assigns every such code.
+char32_t Gb18030PairCharacter(unsigned char lead, unsigned char trail);
 
 /// Writes `codePoint` as UTF-8 at `out` (room for 4 bytes) and returns the end.
 char* PutUtf8(char32_t codePoint, char* out);

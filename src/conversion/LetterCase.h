@@ -1,0 +1,28 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+namespace quorvel {
+
+/// Upper-cases pinyin text, which is ASCII: a-z become A-Z, every other byte
+/// ("?" included) stays. Without branches, as it runs for every name.
+inline constexpr std::array<char, 256> kUpperCase = [] {
+    std::array<char, 256> upper{};
+    for (int c = 0; c < 256; ++c) upper[c] = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    return upper;
+}();
+
+inline char UpperCase1(char c) { return kUpperCase[static_cast<unsigned char>(c)]; }
+
+/// Eight bytes of pinyin text at once; they are all below 0x80, and such a
+/// byte is a-z exactly when adding 0x1F carries it into bit 7.
+inline void UpperCase8(char* bytes) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes, 8);
+    word ^= ((word + 0x1F1F1F1F1F1F1F1FULL) & 0x8080808080808080ULL) >> 2;
+    std::memcpy(bytes, &word, 8);
+}
+
+}  // namespace quorvel
