@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The yardstick for the desktop program's start-up: a bare Qt window of the
 // same size, showing the main window's Chinese text in one label.
 

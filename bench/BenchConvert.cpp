@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs one batch conversion, for timing the whole process from outside.
 // Usage: quorvel-bench-convert SOURCE TARGET FORMAT [standard]
 // The run's messages go to standard error. Exits 0 after a complete run, 1

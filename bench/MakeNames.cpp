@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes a source file of generated names for benchmarking the batch run.
 // Usage: quorvel-bench-make-names COUNT gbk|utf8 TARGET
 // gbk writes GBK lines ending in CR LF, utf8 the same names as UTF-8 lines

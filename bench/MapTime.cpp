@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Starts a program and prints the milliseconds until the window manager maps
 // the first window of that program on the X display, then ends the program.
 //

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Times the batch run (quorvel-bench-convert, format 6 "Fang Zizhou") against
 # `iconv -f GBK -t UTF-8` on the same generated names, alternating the two,
 # and checks the speed and memory targets. quorvel-convert, the command-line
@@ -101,16 +102,20 @@ for source in "$work"/*.txt; do
 done
 
 declare -A run_ms iconv_ms ratio names_per_s run_rss iconv_rss
-# measure CASE NAMES SOURCE GBK_SOURCE [PROGRAM]: alternates the batch run on
-# SOURCE with iconv on GBK_SOURCE (the same names in GBK) after untimed rounds
-# that take each one's peak memory, and checks that every name was converted.
-# PROGRAM is the driver (default), the driver with the shared runtime or
-# quorvel-convert. Leaves the run's output in $work/target.txt.
+# measure CASE NAMES SOURCE GBK_SOURCE [PROGRAM [MODE]]: alternates the batch
+# run on SOURCE with iconv on GBK_SOURCE (the same names in GBK) after untimed
+# rounds that take each one's peak memory, and checks that every name was
+# converted. PROGRAM is the driver (default), the driver with the shared
+# runtime or quorvel-convert; MODE "standard" runs the standard name mode.
+# Leaves the run's output in $work/target.txt.
 measure() {
-    local case=$1 names=$2 source=$3 gbk=$4 program=${5:-$convert}
+    local case=$1 names=$2 source=$3 gbk=$4 program=${5:-$convert} mode=${6:-}
     local target=$work/target.txt iconv_out=$work/iconv-out.txt
-    local -a convert_run=("$program" "$source" "$target" "$format") iconv_run=(iconv -f GBK -t UTF-8 "$gbk")
-    if [[ $program == "$command_line" ]]; then convert_run=("$program" -f "$format" -o "$target" "$source"); fi
+    local -a convert_run=("$program" "$source" "$target" "$format" $mode) iconv_run=(iconv -f GBK -t UTF-8 "$gbk")
+    if [[ $program == "$command_line" ]]; then
+        convert_run=("$program" -f "$format" -o "$target" "$source")
+        [[ $mode == standard ]] && convert_run+=(--standard)
+    fi
 
     peak /dev/null "${convert_run[@]}"
     run_rss[$case]=$rss
@@ -154,6 +159,14 @@ measure "UTF-8 1M cli" 1000000 "$work/utf8-1m.txt" "$work/gbk-1m.txt" "$command_
 cmp -s "$work/target.txt" "$work/gbk-1m-target.txt" || die "quorvel-convert gave other names for the UTF-8 source"
 measure "GBK 10M cli" 10000000 "$work/gbk-10m.txt" "$work/gbk-10m.txt" "$command_line"
 cmp -s "$work/target.txt" "$work/gbk-10m-target.txt" || die "quorvel-convert gave other names than the driver"
+# The standard name mode, on the same sources.
+measure "GBK 1M std" 1000000 "$work/gbk-1m.txt" "$work/gbk-1m.txt" "$convert" standard
+mv "$work/target.txt" "$work/gbk-1m-std-target.txt"
+measure "UTF-8 1M std" 1000000 "$work/utf8-1m.txt" "$work/gbk-1m.txt" "$convert" standard
+cmp -s "$work/target.txt" "$work/gbk-1m-std-target.txt" || die "the UTF-8 source gave other names than the GBK one"
+measure "GBK 10M std" 10000000 "$work/gbk-10m.txt" "$work/gbk-10m.txt" "$convert" standard
+measure "GBK 1M std cli" 1000000 "$work/gbk-1m.txt" "$work/gbk-1m.txt" "$command_line" standard
+cmp -s "$work/target.txt" "$work/gbk-1m-std-target.txt" || die "quorvel-convert gave other names than the driver"
 
 echo
 echo "Batch run: quorvel-bench-convert SOURCE TARGET $format, and (cli) quorvel-convert -f $format -o TARGET"
@@ -161,11 +174,12 @@ echo "SOURCE; yardstick: iconv -f GBK -t UTF-8 on the same names in GBK, its out
 echo "the target. Times are medians of $runs runs, the ratio is the median of the run/iconv ratios of"
 echo "the alternating pairs."
 printf '%-12s %9s %9s %7s %-15s %9s %13s %13s\n' case "run ms" "iconv ms" ratio target "names/s" "run peak KiB" "iconv peak KiB"
-for case in "GBK 1M" "GBK 1M cli" "UTF-8 1M" "UTF-8 1M cli" "GBK 10M" "GBK 10M cli" "GBK 1M *"; do
+for case in "GBK 1M" "GBK 1M cli" "UTF-8 1M" "UTF-8 1M cli" "GBK 10M" "GBK 10M cli" "GBK 1M *" \
+    "GBK 1M std" "GBK 1M std cli" "UTF-8 1M std" "GBK 10M std"; do
     target=-
     case $case in
-    "GBK 1M") judge "$case time" "${ratio[$case]}" "<=" 0.5; target="<= 0.5: $verdict" ;;
-    "UTF-8 1M") judge "$case time" "${ratio[$case]}" "<=" 1.0; target="<= 1.0: $verdict" ;;
+    "GBK 1M" | "GBK 1M std") judge "$case time" "${ratio[$case]}" "<=" 0.5; target="<= 0.5: $verdict" ;;
+    "UTF-8 1M" | "UTF-8 1M std") judge "$case time" "${ratio[$case]}" "<=" 1.0; target="<= 1.0: $verdict" ;;
     esac
     printf '%-12s %9s %9s %7s %-15s %9s %13s %13s\n' "$case" "${run_ms[$case]}" "${iconv_ms[$case]}" \
         "${ratio[$case]}" "$target" "${names_per_s[$case]}" "${run_rss[$case]}" "${iconv_rss[$case]}"
@@ -173,24 +187,28 @@ done
 
 growth=$((run_rss["GBK 10M"] - run_rss["GBK 1M"]))
 echo "cli: quorvel-convert, the program users run (C++ runtime shared); *: the driver with the C++"
-echo "runtime as a shared library; the other rows link it in."
+echo "runtime as a shared library; the other rows link it in. std: the standard name mode."
 echo
 judge "memory growth" "$growth" "<=" 1024
 echo "Memory: peak of 10M names minus 1M names: $growth KiB (target <= 1024 KiB: $verdict)"
 judge "memory peak" "${run_rss["GBK 10M"]}" "<" 16384
 echo "Memory: peak of 10M names: ${run_rss["GBK 10M"]} KiB (target < 16384 KiB: $verdict)"
+growth=$((run_rss["GBK 10M std"] - run_rss["GBK 1M std"]))
+judge "standard memory growth" "$growth" "<=" 1024
+echo "Memory, standard mode: peak of 10M names minus 1M names: $growth KiB (target <= 1024 KiB: $verdict)"
 
 if [[ -x $benchmarks ]]; then
-    name=BM_ConvertName/fang_zizhou_mixed
-    run "$work/benchmark.csv" "$benchmarks" "--benchmark_filter=^$name\$" --benchmark_repetitions=5 \
-        --benchmark_report_aggregates_only=true --benchmark_format=csv
-    per_second=$(awk -F, -v row="\"${name}_median\"" '
-        NR == 1 { for (i = 1; i <= NF; i++) if ($i == "items_per_second") column = i }
-        $1 == row { print $column }' "$work/benchmark.csv")
-    [[ -n $per_second ]] || die "no items_per_second for $name in the benchmark's output"
-    judge ConvertName "$per_second" ">=" 30e6
-    echo "ConvertName (Google Benchmark $name, median of 5):" \
-        "$(awk -v v="$per_second" 'BEGIN { printf "%.1fM", v / 1e6 }') names/s (target >= 30M: $verdict)"
+    for name in BM_ConvertName/fang_zizhou_mixed BM_ConvertStandardName/fang_zizhou_mixed; do
+        run "$work/benchmark.csv" "$benchmarks" "--benchmark_filter=^$name\$" --benchmark_repetitions=5 \
+            --benchmark_report_aggregates_only=true --benchmark_format=csv
+        per_second=$(awk -F, -v row="\"${name}_median\"" '
+            NR == 1 { for (i = 1; i <= NF; i++) if ($i == "items_per_second") column = i }
+            $1 == row { print $column }' "$work/benchmark.csv")
+        [[ -n $per_second ]] || die "no items_per_second for $name in the benchmark's output"
+        judge "${name%%/*}" "$per_second" ">=" 30e6
+        echo "${name%%/*} (Google Benchmark $name, median of 5):" \
+            "$(awk -v v="$per_second" 'BEGIN { printf "%.1fM", v / 1e6 }') names/s (target >= 30M: $verdict)"
+    done
 else
     echo "ConvertName: $benchmarks is not built, no figure"
 fi

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Measures the desktop program as a user at rest meets it, under Xvfb with
 # openbox:
 #  - start-up: the time from starting it until its window is mapped, against

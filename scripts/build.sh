@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Configures and builds Quorvel in build/ (Release). Prints the build's output
 # only when it fails.
 set -euo pipefail

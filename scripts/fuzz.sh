@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the fuzz targets with clang in build-fuzz/ and runs each for a
 # bounded time on a working copy of its seed corpus (tests/fuzz/corpus).
 #

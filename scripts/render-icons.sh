@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Renders the program icon for the desktop's icon theme: PNGs at the usual
 # sizes from the scalable picture, and the hand-drawn 16-colour 32 x 32 one.
 # Run it after changing src/ui/icons/; the results are kept in the repository.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts Quorvel on a virtual X display with a window manager, walks through
 # a conversion by keys alone and saves screenshots of its windows into
 # docs/screenshots/.

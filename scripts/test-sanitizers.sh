@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds every test (core and desktop program) with AddressSanitizer and
 # UndefinedBehaviorSanitizer in build-asan/ and runs them. Any leak or
 # undefined behaviour ends its test with a failure.

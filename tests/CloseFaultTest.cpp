@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A target whose close fails (as on a network file system that reports a
 // failed write only then) must not be put in place. This program replaces
 // the C library's close() to make that happen on demand.

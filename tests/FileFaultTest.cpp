@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs that meet real file-system faults (a full disk, a flush that fails, a
 // read-only file system, a target that cannot be replaced, another user's
 // files) and big or strange sources, through ConvertFile as the program

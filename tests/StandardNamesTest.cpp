@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 #include <iconv.h>
 
@@ -356,8 +357,9 @@ TEST(StandardNameWriter, DotAfterTheHeadIsDropped) {
 // can be; the name must be the one Write gives for the same characters.
 TEST(StandardNameWriter, Gb18030LinesReadAsTheirUtf8) {
     std::vector<std::string> names = {
-        "方子舟", "欧阳修", "欧阳", "单雄信", "解缙", "吕布", "闾丘露薇", "张學友", "上官婉儿", "万俟卨",
-        "阿沛·阿旺晋美", "　王明　", "王 明", "王明A", "", "A", "王", "晟", "曾晟", "〇",
+        "方子舟",   "欧阳修", "欧阳",          "单雄信",   "解缙",  "吕布",  "闾丘露薇", "张學友",
+        "上官婉儿", "万俟卨", "阿沛·阿旺晋美", "　王明　", "王 明", "王明A", "",         "A",
+        "王",       "晟",     "曾晟",          "〇",
     };
     // Every GBK Han character in turn, as surname, given name and in between.
     const std::string allGbk = test::Recode(
@@ -389,15 +391,16 @@ TEST(StandardNameWriter, Gb18030LinesReadAsTheirUtf8) {
             std::string fromUtf8(ConvertedNameCapacity(utf8.size()), '\0');
             fromUtf8.resize(static_cast<std::size_t>(writer.Write(utf8, fromUtf8.data()) - fromUtf8.data()));
             std::string fromGb18030(ConvertedNameCapacity(gb18030.size()), '\0');
-            fromGb18030.resize(
-                static_cast<std::size_t>(writer.WriteGb18030(gb18030, fromGb18030.data()) - fromGb18030.data()));
+            fromGb18030.resize(static_cast<std::size_t>(writer.WriteGb18030(gb18030, fromGb18030.data()) -
+                                                        fromGb18030.data()));
             ASSERT_EQ(fromGb18030, fromUtf8) << utf8 << " in format " << format;
         }
     }
     // Bytes that are no GB18030 at all are read as Write reads their U+FFFD.
     const StandardNameWriter writer(6);
     std::string out(64, '\0');
-    EXPECT_EQ(std::string(out.data(), writer.WriteGb18030("\xCD\xF5\x80\xC3\xF7", out.data())), "Wang ???ming");
+    EXPECT_EQ(std::string(out.data(), writer.WriteGb18030("\xCD\xF5\x80\xC3\xF7", out.data())),
+              "Wang ???ming");
 }
 
 }  // namespace

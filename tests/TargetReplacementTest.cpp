@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How an existing target is replaced: like the shell's ">" where it matters
 // (no permission, not a regular file), and without changing the file's
 // owner, links or permissions. Cases with other users run in a child that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <array>
@@ -80,7 +81,7 @@ const std::uint16_t* GbkGivenNameEntries();
 
 /// The entry of `codePoint` in `table`, one of the index's three tables.
 constexpr std::uint16_t ReadingEntry(const HanReadingIndex& index, const std::uint16_t* table,
-                                  char32_t codePoint) {
+                                     char32_t codePoint) {
     const char32_t block = codePoint >> 8;
     return block < index.blockCount ? index.blocks[table[block]][codePoint & 0xFF] : 0;
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "NameRomanisation.h"
 
 #include <array>
@@ -58,7 +59,7 @@ NameWriter::NameWriter(NameFormat format) : index_(ChPinyinIndex()) {
     givenNameCase_ = layout.givenName;
 }
 
-char* NameWriter::WriteSurname(std::uint16_t key, char* out) const {
+inline char* NameWriter::WriteSurname(std::uint16_t key, char* out) const {
     const PaddedPinyin& surname = index_.syllables[index_.syllableOf[key]];
     std::memcpy(out, &surname, 8);  // bytes past the syllable get overwritten
     if (surnameCase_ == LetterCase::Upper)
@@ -68,7 +69,7 @@ char* NameWriter::WriteSurname(std::uint16_t key, char* out) const {
     return out + surname.length;
 }
 
-char* NameWriter::WriteGivenName(std::string_view name, char* out) const {
+inline char* NameWriter::WriteGivenName(std::string_view name, char* out) const {
     const char* pair = name.data() + 2;
     const char* const end = name.data() + (name.size() & ~std::size_t{1});
     if (pair >= end) return out;

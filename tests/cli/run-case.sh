@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs one row of the case table through the real quorvel-convert, in a fresh
 # folder of fixtures, and checks its exit status, output and files. The table
 # (cases.txt) describes its fields and fixtures.

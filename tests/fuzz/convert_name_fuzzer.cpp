@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ConvertName over any bytes, in every format, against a plain model of the
 // romanisation rules that looks characters up by walking the table's rows;
 // and the standard mode (ConvertStandardName, StandardNameWriter whole and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The source reader (byte-order marks, UTF-8 detection, transcoding to GBK,
 // line splitting) over any file, against a plain model that decodes one
 // character at a time with iconv.

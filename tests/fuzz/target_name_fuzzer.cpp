@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // MakeTargetName over any path: the target stays in the source's folder and
 // is the source with "_en" before the first dot of the file name that is not
 // one of its leading dots, or at its end.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package from a build folder and checks what it holds:
 # both programs, their manual pages, the copyright file and changelog, the
 # desktop entry, metainfo and icons, dependencies that dpkg-shlibdeps derived

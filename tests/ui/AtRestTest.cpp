@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the program holds while nobody uses it: no file dialog, and so no
 // file-system model, folder watcher or thread, before a dialog opens and after
 // it closes; and no image-format plugin read before the first paint.

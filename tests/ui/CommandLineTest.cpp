@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop program's command line: its parsing, and the real program's
 // answers, --help and --version without a display.
 

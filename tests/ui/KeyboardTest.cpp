@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drives the program with real key presses sent to the X server, under Xvfb
 // with a window manager, as a user at the keyboard would.
 

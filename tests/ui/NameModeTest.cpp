@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The standard name mode in the window: off, nothing of the window changes;
 // the main window's context menu switches it, the format list's caption shows
 // it, the choice is kept for the next run, and "确定" converts in it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A file given on the command line, or dropped on the main window, is taken
 // as if it had been confirmed in the open dialog.
 

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a test program on a virtual X display with a window manager, so that
 # windows are framed, focused and given keys as on a desktop.
 # Usage: RunUnderXvfb.sh TEST-PROGRAM [ARGUMENTS...]

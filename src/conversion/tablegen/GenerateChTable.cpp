@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Build tool: turns the UTF-8 listing of the character table into C++ rows
 // keyed by 2-byte GBK codes, so the program never converts the table at run
 // time. Usage: GenerateChTable LISTING OUTPUT

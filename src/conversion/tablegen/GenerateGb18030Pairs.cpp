@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the character of every 2-byte GB18030 code, in code order (lead
 // bytes 81 to FE, trail bytes 40 to FE; 0 for 7F, which no code holds), as
 // read by the build

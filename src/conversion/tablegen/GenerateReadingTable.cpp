@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Build tool: turns the Unicode Han database's readings and the project's
 // name table into the lookup tables of the standard name mode, so the
 // program never parses either file at run time.
