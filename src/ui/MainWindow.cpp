@@ -237,12 +237,17 @@ void TfrmMain::showEvent(QShowEvent* event) {
         auto* frameWatch = new QTimer(this);
         frameWatch->setInterval(50);
         connect(frameWatch, &QTimer::timeout, this, [this, frameWatch, tries = 0]() mutable {
+            // While the window manager is still putting the frame on, the
+            // frame's size can read as nothing, or as less than nothing.
             const QSize frame = frameGeometry().size() - size();
-            if (!frame.isNull()) {
+            const bool framed = !frame.isNull() && frame.width() >= 0 && frame.height() >= 0 &&
+                                frame.width() < kWholeWindowSize.width() / 2 &&
+                                frame.height() < kWholeWindowSize.height() / 2;
+            if (framed) {
                 resize(kWholeWindowSize - frame);
                 move(CentredOn(screen()->virtualGeometry(), kWholeWindowSize));
             }
-            if (!frame.isNull() || ++tries == 40) frameWatch->deleteLater();
+            if (framed || ++tries == 40) frameWatch->deleteLater();
         });
         frameWatch->start();
     }
