@@ -165,15 +165,7 @@ std::string Capitalize(std::string_view s) {
 }
 
 std::string ConvertName(std::string_view line, NameFormat format) {
-    const NameWriter writer(format);
-    // Names are short: build them on the stack, so that the result fits the
-    // string's own small buffer without a heap allocation.
-    char small[128];
-    if (ConvertedNameCapacity(line.size()) <= sizeof small)
-        return std::string(small, writer.Write(line, small));
-    std::string result(ConvertedNameCapacity(line.size()), '\0');
-    result.resize(static_cast<std::size_t>(writer.Write(line, result.data()) - result.data()));
-    return result;
+    return WriteNameToString(NameWriter(format), line);
 }
 
 }  // namespace quorvel

@@ -48,6 +48,19 @@ std::string ConvertName(std::string_view line, NameFormat format);
 /// Room that NameWriter::Write needs for a line of `lineSize` bytes.
 constexpr std::size_t ConvertedNameCapacity(std::size_t lineSize) { return 3 * lineSize + 16; }
 
+/// What `writer` (a NameWriter or a StandardNameWriter) writes for `line`,
+/// as a string. Names are short: they are built on the stack, so that the
+/// result fits the string's own small buffer without a heap allocation.
+template <typename Writer>
+std::string WriteNameToString(const Writer& writer, std::string_view line) {
+    char small[128];
+    if (ConvertedNameCapacity(line.size()) <= sizeof small)
+        return std::string(small, writer.Write(line, small));
+    std::string result(ConvertedNameCapacity(line.size()), '\0');
+    result.resize(static_cast<std::size_t>(writer.Write(line, result.data()) - result.data()));
+    return result;
+}
+
 /// Where the name of a line too long to hold is written, a little at a time.
 class NameSink {
 public:
