@@ -5,10 +5,13 @@
 // streamed) against a plain model of its rules over the reading lookups.
 // The streamed line is cut after a head of data[0] % (size + 1) bytes, the
 // rest in pieces of data[1] % 8 + 1 bytes.
+#include <iconv.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -203,6 +206,25 @@ std::string ModelStandardName(const std::u32string& characters, bool parts, int 
 
 }  // namespace
 
+namespace {
+
+// `bytes` decoded by iconv from GB18030 to UTF-8, or nothing when any of
+// them is not GB18030.
+std::optional<std::string> Gb18030AsUtf8(std::string_view bytes) {
+    static const iconv_t cd = iconv_open("UTF-8", "GB18030");
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    std::string in(bytes), out(4 * bytes.size() + 4, '\0');
+    char* inPtr = in.data();
+    char* outPtr = out.data();
+    std::size_t inLeft = in.size(), outLeft = out.size();
+    if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1) || inLeft != 0)
+        return std::nullopt;
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view line(reinterpret_cast<const char*>(data), size);
     const Pinyin name = ModelPinyin(line);
@@ -260,6 +282,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string wantStreamed = ModelStandardName(decoded.characters, headParts, format);
         if (streamed != wantStreamed)
             Mismatch("StandardNameWriter, streamed", format, streamed, wantStreamed);
+
+        // The same bytes as a line of a GBK source, read as GB18030: the name
+        // of the characters iconv finds in them, when it finds only such.
+        if (const std::optional<std::string> utf8 = Gb18030AsUtf8(line)) {
+            const std::string wantGb = ModelStandardName(DecodeUtf8(*utf8).characters,
+                                                         ModelHasParts(DecodeUtf8(*utf8).characters), format);
+            const char* gbEnd = writer.WriteGb18030(line, out.get());
+            const std::string gotGb(out.get(), static_cast<std::size_t>(gbEnd - out.get()));
+            if (gotGb != wantGb) Mismatch("StandardNameWriter::WriteGb18030", format, gotGb, wantGb);
+        }
     }
     return 0;
 }
