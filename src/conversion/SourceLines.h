@@ -6,6 +6,10 @@
 #include <cstring>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "ByteBuffer.h"
 #include "SourceReader.h"
 
@@ -67,10 +71,20 @@ inline bool SourceLines::Next(std::string_view& line) {
     return true;
 }
 
-// The first CR or LF in [p, end), or end. Looks at 8 bytes at a time: the
-// word test flags every byte below 0x0E (and at most a few false ones above
-// a true one), and each flag is checked in turn.
+// The first CR or LF in [p, end), or end. Looks at 16 bytes at a time where
+// the processor compares them at once (every x86-64 one does), else at 8
+// bytes at a time: the word test flags every byte below 0x0E (and at most a
+// few false ones above a true one), and each flag is checked in turn.
 inline const char* SourceLines::FindBreak(const char* p, const char* end) {
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+    for (; end - p >= 16; p += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const unsigned found = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr))));
+        if (found != 0) return p + std::countr_zero(found);
+    }
+#endif
     constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kHighs = 0x8080808080808080ULL;
     if constexpr (std::endian::native == std::endian::little) {
         for (; end - p >= 8; p += 8) {
