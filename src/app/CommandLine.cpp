@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "CommandLine.h"
 
+#include "ProgramVersion.h"
+
 namespace quorvel::app {
 
 StartOptions ParseCommandLine(const std::vector<std::string>& arguments) {
@@ -63,13 +65,6 @@ The options of Qt, such as -platform and -style, are taken as well.
 )";
 }
 
-std::string VersionText() {
-    return std::string(kProgramName) + " (Quorvel) " QUORVEL_VERSION R"(
-Copyright (C) 2026 Quorvel developers.
-License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.
-This is free software: you are free to change and redistribute it.
-There is NO WARRANTY, to the extent permitted by law.
-)";
-}
+std::string VersionText() { return quorvel::VersionText(kProgramName); }
 
 }  // namespace quorvel::app

@@ -2,6 +2,7 @@
 #include "HelpText.h"
 
 #include "NameRomanisation.h"
+#include "ProgramVersion.h"
 
 namespace quorvel::cli {
 
@@ -43,13 +44,6 @@ Exit status:
     return text;
 }
 
-std::string VersionText() {
-    return std::string(kProgramName) + " (Quorvel) " QUORVEL_VERSION R"(
-Copyright (C) 2026 Quorvel developers.
-License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.
-This is free software: you are free to change and redistribute it.
-There is NO WARRANTY, to the extent permitted by law.
-)";
-}
+std::string VersionText() { return quorvel::VersionText(kProgramName); }
 
 }  // namespace quorvel::cli

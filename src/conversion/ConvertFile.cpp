@@ -211,10 +211,8 @@ LineEncoding LineEncodingFor(NameMode mode) {
     return mode == NameMode::Standard ? LineEncoding::Unicode : LineEncoding::Gbk;
 }
 
-void CheckFormat(NameFormat format) {
-    if (format < 0 || format >= kNameFormatCount)
-        throw std::out_of_range("name format " + std::to_string(format) + " is not 0 to 9");
-}
+// Before anything is looked at or told: a wrong format is the caller's fault.
+void CheckFormat(NameFormat format) { LayoutOf(format); }
 
 void Convert(SourceReader& reader, const std::string& target, NameFormat format, NameMode mode) {
     TargetWriter writer(target);

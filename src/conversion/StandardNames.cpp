@@ -2,7 +2,6 @@
 #include "StandardNames.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <memory>
 #include <stdexcept>

@@ -59,6 +59,22 @@ Utf8Prefix ReadUtf8Prefix(std::string_view in) {
     return {length, whole, !whole && lead.continuations > 0 && length == in.size()};
 }
 
+Utf16Step ReadUtf16(std::string_view in, bool bigEndian, bool final) {
+    const auto* p = reinterpret_cast<const unsigned char*>(in.data());
+    auto unitAt = [bigEndian](const unsigned char* q) -> char32_t {
+        return bigEndian ? (q[0] << 8 | q[1]) : (q[1] << 8 | q[0]);
+    };
+    constexpr char32_t kBroken = 0xFFFD;
+    if (in.size() < 2) return {kBroken, final ? in.size() : 0};
+    const char32_t unit = unitAt(p);
+    if (IsLowSurrogate(unit)) return {kBroken, 2};
+    if (!IsHighSurrogate(unit)) return {unit, 2};
+    if (in.size() < 4 && !final) return {kBroken, 0};
+    const char32_t low = in.size() >= 4 ? unitAt(p + 2) : 0;
+    if (!IsLowSurrogate(low)) return {kBroken, 2};
+    return {0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00), 4};
+}
+
 ByteOrderMark DetectByteOrderMark(std::string_view head) {
     if (head.starts_with("\xEF\xBB\xBF")) return {SourceEncoding::Utf8, 3};
     if (head.starts_with("\xFF\xFE")) return {SourceEncoding::Utf16Le, 2};
@@ -178,42 +194,19 @@ std::size_t GbkTranscoder::ConvertUtf8(std::string_view& in, char* out, std::siz
 }
 
 std::size_t GbkTranscoder::ConvertUtf16(std::string_view& in, char* out, std::size_t outSize, bool final) {
-    const auto* p = reinterpret_cast<const unsigned char*>(in.data());
-    const auto* const end = p + in.size();
     const bool bigEndian = from_ == SourceEncoding::Utf16Be;
-    auto unitAt = [bigEndian](const unsigned char* q) -> unsigned {
-        return bigEndian ? (q[0] << 8 | q[1]) : (q[1] << 8 | q[0]);
-    };
+    std::size_t consumed = 0;
     char* o = out;
     char* const outLimit = out + outSize - 1;
     while (o < outLimit) {
-        const std::size_t available = static_cast<std::size_t>(end - p);
-        if (available < 2) {
-            if (available == 1 && final) {  // an odd last byte
-                std::memcpy(o, kReplacement, 2);
-                o += 2;
-                ++p;
-            }
-            break;
-        }
-        const unsigned unit = unitAt(p);
-        if (IsHighSurrogate(unit)) {
-            if (available < 4 && !final) break;
-            // A pair lies outside the Basic Multilingual Plane, where GBK has nothing.
-            const bool paired = available >= 4 && IsLowSurrogate(unitAt(p + 2));
-            std::memcpy(o, kReplacement, 2);
-            o += 2;
-            p += paired ? 4 : 2;
-        } else if (IsLowSurrogate(unit)) {
-            std::memcpy(o, kReplacement, 2);
-            o += 2;
-            p += 2;
-        } else {
-            o = PutGbk(unit, o);
-            p += 2;
-        }
+        // A code point GBK lacks (beyond the Basic Multilingual Plane, U+FFFD)
+        // becomes the replacement code.
+        const Utf16Step step = ReadUtf16(in.substr(consumed), bigEndian, final);
+        if (step.length == 0) break;
+        o = PutGbk(step.codePoint, o);
+        consumed += step.length;
     }
-    in.remove_prefix(reinterpret_cast<const char*>(p) - in.data());
+    in.remove_prefix(consumed);
     return static_cast<std::size_t>(o - out);
 }
 

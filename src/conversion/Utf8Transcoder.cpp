@@ -4,8 +4,6 @@
 #include <iconv.h>
 
 #include <cstring>
-#include <memory>
-#include <stdexcept>
 
 #include "Gb18030Pairs.h"
 
@@ -132,40 +130,17 @@ std::size_t Utf8Transcoder::FromGb18030(std::string_view& in, char* out, std::si
 }
 
 std::size_t Utf8Transcoder::FromUtf16(std::string_view& in, char* out, std::size_t outSize, bool final) {
-    const auto* p = reinterpret_cast<const unsigned char*>(in.data());
-    const auto* const end = p + in.size();
     const bool bigEndian = from_ == SourceEncoding::Utf16Be;
-    auto unitAt = [bigEndian](const unsigned char* q) -> char32_t {
-        return bigEndian ? (q[0] << 8 | q[1]) : (q[1] << 8 | q[0]);
-    };
+    std::size_t consumed = 0;
     char* o = out;
     char* const outLimit = out + outSize - 3;
     while (o < outLimit) {
-        const std::size_t available = static_cast<std::size_t>(end - p);
-        if (available < 2) {
-            if (available == 1 && final) {  // an odd last byte
-                o = PutUtf8(kReplacementCharacter, o);
-                ++p;
-            }
-            break;
-        }
-        const char32_t unit = unitAt(p);
-        if (unit >= 0xD800 && unit <= 0xDBFF) {
-            if (available < 4 && !final) break;
-            const char32_t low = available >= 4 ? unitAt(p + 2) : 0;
-            if (low >= 0xDC00 && low <= 0xDFFF) {
-                o = PutUtf8(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00), o);
-                p += 4;
-            } else {
-                o = PutUtf8(kReplacementCharacter, o);
-                p += 2;
-            }
-        } else {
-            o = PutUtf8(unit >= 0xDC00 && unit <= 0xDFFF ? kReplacementCharacter : unit, o);
-            p += 2;
-        }
+        const Utf16Step step = ReadUtf16(in.substr(consumed), bigEndian, final);
+        if (step.length == 0) break;
+        o = PutUtf8(step.codePoint, o);
+        consumed += step.length;
     }
-    in.remove_prefix(reinterpret_cast<const char*>(p) - in.data());
+    in.remove_prefix(consumed);
     return static_cast<std::size_t>(o - out);
 }
 
