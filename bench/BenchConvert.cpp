@@ -9,7 +9,7 @@
 #include <exception>
 #include <string_view>
 
-#include "ConvertFile.h"
+#include "batch/ConvertFile.h"
 
 namespace {
 

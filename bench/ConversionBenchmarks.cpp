@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "ChDatabase.h"
-#include "NameRomanisation.h"
 #include "NameSampler.h"
-#include "StandardNames.h"
+#include "names/ChDatabase.h"
+#include "names/NameRomanisation.h"
+#include "names/StandardNames.h"
 
 namespace quorvel::bench {
 namespace {

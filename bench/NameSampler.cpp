@@ -3,7 +3,7 @@
 
 #include <set>
 
-#include "ChDatabase.h"
+#include "names/ChDatabase.h"
 
 namespace quorvel::bench {
 

@@ -4,8 +4,8 @@
 
 #include <set>
 
-#include "ChDatabase.h"
 #include "TestFiles.h"
+#include "names/ChDatabase.h"
 
 namespace quorvel {
 namespace {

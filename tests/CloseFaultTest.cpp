@@ -9,8 +9,8 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "ConvertFile.h"
 #include "TestFiles.h"
+#include "batch/ConvertFile.h"
 
 namespace {
 bool failNextTargetClose = false;

@@ -9,11 +9,11 @@
 #include <csignal>
 #include <random>
 
-#include "ChDatabase.h"
-#include "ConversionErrors.h"
-#include "ConvertFile.h"
-#include "StandardNames.h"
 #include "TestFiles.h"
+#include "batch/ConvertFile.h"
+#include "names/ChDatabase.h"
+#include "names/StandardNames.h"
+#include "support/ConversionErrors.h"
 
 namespace quorvel {
 namespace {

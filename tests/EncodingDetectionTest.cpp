@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
-#include "ChDatabase.h"
-#include "EncodingDetection.h"
 #include "TestFiles.h"
+#include "names/ChDatabase.h"
+#include "sources/EncodingDetection.h"
 
 namespace quorvel {
 namespace {

@@ -22,10 +22,10 @@
 #include <filesystem>
 #include <functional>
 
-#include "ChDatabase.h"
-#include "ConversionErrors.h"
-#include "ConvertFile.h"
 #include "TestFiles.h"
+#include "batch/ConvertFile.h"
+#include "names/ChDatabase.h"
+#include "support/ConversionErrors.h"
 
 namespace quorvel {
 namespace {

@@ -3,8 +3,8 @@
 
 #include <stdexcept>
 
-#include "NameRomanisation.h"
 #include "TestFiles.h"
+#include "names/NameRomanisation.h"
 
 namespace quorvel {
 namespace {

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "HanReadings.h"
-#include "StandardNames.h"
 #include "TestFiles.h"
+#include "names/HanReadings.h"
+#include "names/StandardNames.h"
 
 namespace quorvel {
 namespace {

@@ -10,8 +10,8 @@
 
 #include <filesystem>
 
-#include "ConvertFile.h"
 #include "TestFiles.h"
+#include "batch/ConvertFile.h"
 
 namespace quorvel {
 namespace {

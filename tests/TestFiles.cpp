@@ -11,8 +11,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "ConversionErrors.h"
-#include "ConvertFile.h"
+#include "batch/ConvertFile.h"
+#include "support/ConversionErrors.h"
 
 namespace quorvel::test {
 

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "NameRomanisation.h"
-#include "UserNotifier.h"
+#include "batch/UserNotifier.h"
+#include "names/NameRomanisation.h"
 
 namespace quorvel::test {
 

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "TestFiles.h"
-#include "TextEncoding.h"
-#include "Utf8Transcoder.h"
+#include "encoding/TextEncoding.h"
+#include "encoding/Utf8Transcoder.h"
 
 namespace quorvel {
 namespace {

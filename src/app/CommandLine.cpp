@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "CommandLine.h"
 
-#include "ProgramVersion.h"
+#include "support/ProgramVersion.h"
 
 namespace quorvel::app {
 

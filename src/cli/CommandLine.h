@@ -6,8 +6,8 @@
 #include <variant>
 #include <vector>
 
-#include "NameMode.h"
-#include "NameRomanisation.h"
+#include "names/NameMode.h"
+#include "names/NameRomanisation.h"
 
 namespace quorvel::cli {
 

@@ -9,10 +9,10 @@
 #include <cstdio>
 #include <exception>
 
-#include "ConversionErrors.h"
-#include "ConvertFile.h"
 #include "HelpText.h"
-#include "TargetNaming.h"
+#include "batch/ConvertFile.h"
+#include "support/ConversionErrors.h"
+#include "targets/TargetNaming.h"
 
 namespace quorvel::cli {
 

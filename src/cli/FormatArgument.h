@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "NameRomanisation.h"
+#include "names/NameRomanisation.h"
 
 namespace quorvel::cli {
 

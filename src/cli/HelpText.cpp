@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "HelpText.h"
 
-#include "NameRomanisation.h"
-#include "ProgramVersion.h"
+#include "names/NameRomanisation.h"
+#include "support/ProgramVersion.h"
 
 namespace quorvel::cli {
 

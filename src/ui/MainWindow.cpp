@@ -21,7 +21,6 @@
 #include "AccessKeys.h"
 #include "ApplicationSetup.h"
 #include "Controls.h"
-#include "ConvertFile.h"
 #include "FileDialog.h"
 #include "HandlerGuard.h"
 #include "KeyHandling.h"
@@ -29,8 +28,9 @@
 #include "NameModeSetting.h"
 #include "NoteWindow.h"
 #include "RadioGroup.h"
-#include "TargetNaming.h"
 #include "WindowPlacement.h"
+#include "batch/ConvertFile.h"
+#include "targets/TargetNaming.h"
 
 namespace quorvel::ui {
 

@@ -4,7 +4,7 @@
 #include <QMainWindow>
 #include <QPointer>
 
-#include "NameMode.h"
+#include "names/NameMode.h"
 
 class QAction;
 class QLabel;

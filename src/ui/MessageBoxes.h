@@ -4,7 +4,7 @@
 #include <QString>
 #include <string>
 
-#include "UserNotifier.h"
+#include "batch/UserNotifier.h"
 
 namespace quorvel::ui {
 

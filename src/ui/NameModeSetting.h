@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "NameMode.h"
+#include "names/NameMode.h"
 
 namespace quorvel::ui {
 

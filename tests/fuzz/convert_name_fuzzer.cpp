@@ -16,10 +16,10 @@
 #include <string_view>
 #include <vector>
 
-#include "ChDatabase.h"
-#include "HanReadings.h"
-#include "NameRomanisation.h"
-#include "StandardNames.h"
+#include "names/ChDatabase.h"
+#include "names/HanReadings.h"
+#include "names/NameRomanisation.h"
+#include "names/StandardNames.h"
 
 namespace {
 

@@ -22,10 +22,10 @@
 #include <string_view>
 #include <vector>
 
-#include "ChDatabase.h"
-#include "ConversionErrors.h"
-#include "SourceLines.h"
-#include "SourceReader.h"
+#include "names/ChDatabase.h"
+#include "sources/SourceLines.h"
+#include "sources/SourceReader.h"
+#include "support/ConversionErrors.h"
 
 namespace {
 

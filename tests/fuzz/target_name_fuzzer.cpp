@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "TargetNaming.h"
+#include "targets/TargetNaming.h"
 
 namespace {
 

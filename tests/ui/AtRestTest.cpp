@@ -15,10 +15,10 @@
 #include <memory>
 
 #include "ApplicationSetup.h"
-#include "ConvertFile.h"
 #include "MainWindow.h"
 #include "NoteWindow.h"
 #include "UiTestSupport.h"
+#include "batch/ConvertFile.h"
 
 using namespace quorvel;
 using namespace quorvel::ui;

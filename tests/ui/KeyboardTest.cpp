@@ -12,11 +12,11 @@
 #include <functional>
 #include <memory>
 
-#include "ConvertFile.h"
 #include "MainWindow.h"
 #include "NoteWindow.h"
 #include "RadioGroup.h"
 #include "UiTestSupport.h"
+#include "batch/ConvertFile.h"
 
 using namespace quorvel;
 using namespace quorvel::ui;

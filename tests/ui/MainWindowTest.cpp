@@ -20,12 +20,12 @@
 
 #include "ApplicationSetup.h"
 #include "ApplicationTitle.h"
-#include "ConvertFile.h"
 #include "MainWindow.h"
 #include "NoteWindow.h"
 #include "RadioGroup.h"
 #include "UiTestSupport.h"
 #include "WindowPlacement.h"
+#include "batch/ConvertFile.h"
 
 using namespace quorvel;
 using namespace quorvel::ui;

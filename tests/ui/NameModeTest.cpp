@@ -14,13 +14,13 @@
 #include <memory>
 
 #include "CommandLine.h"
-#include "ConvertFile.h"
 #include "MainWindow.h"
 #include "NameModeSetting.h"
 #include "NoteWindow.h"
 #include "RadioGroup.h"
 #include "UiTestSupport.h"
 #include "WindowStart.h"
+#include "batch/ConvertFile.h"
 
 using namespace quorvel;
 using namespace quorvel::ui;

@@ -13,11 +13,11 @@
 #include <memory>
 
 #include "CommandLine.h"
-#include "ConvertFile.h"
 #include "MainWindow.h"
 #include "NoteWindow.h"
 #include "UiTestSupport.h"
 #include "WindowStart.h"
+#include "batch/ConvertFile.h"
 
 using namespace quorvel;
 using namespace quorvel::ui;

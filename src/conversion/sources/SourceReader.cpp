@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "SourceReader.h"
+#include "sources/SourceReader.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,9 +8,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "ConversionErrors.h"
-#include "EncodingDetection.h"
-#include "Utf8Transcoder.h"
+#include "encoding/Utf8Transcoder.h"
+#include "sources/EncodingDetection.h"
+#include "support/ConversionErrors.h"
 
 namespace quorvel {
 namespace {

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "HanReadings.h"
+#include "names/HanReadings.h"
 
 #include <algorithm>
 
-#include "Gb18030Pairs.h"
+#include "encoding/Gb18030Pairs.h"
 
 namespace quorvel {
 namespace {

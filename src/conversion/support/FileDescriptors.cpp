@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "FileDescriptors.h"
+#include "support/FileDescriptors.h"
 
 #include <sys/types.h>
 #include <unistd.h>

@@ -8,7 +8,7 @@
 #include <span>
 #include <string_view>
 
-#include "ChDatabase.h"
+#include "names/ChDatabase.h"
 
 namespace quorvel {
 

@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "NameMode.h"
-#include "NameRomanisation.h"
-#include "UserNotifier.h"
+#include "batch/UserNotifier.h"
+#include "names/NameMode.h"
+#include "names/NameRomanisation.h"
 
 namespace quorvel {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "TextEncoding.h"
+#include "encoding/TextEncoding.h"
 
 #include <iconv.h>
 

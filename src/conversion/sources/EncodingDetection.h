@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "TextEncoding.h"
+#include "encoding/TextEncoding.h"
 
 namespace quorvel {
 

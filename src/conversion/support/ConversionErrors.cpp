@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ConversionErrors.h"
+#include "support/ConversionErrors.h"
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ProgramVersion.h"
+#include "support/ProgramVersion.h"
 
 namespace quorvel {
 

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "NameRomanisation.h"
+#include "names/NameRomanisation.h"
 
 #include <array>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
 
-#include "LetterCase.h"
+#include "names/LetterCase.h"
 
 namespace quorvel {
 

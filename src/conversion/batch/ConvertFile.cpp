@@ -1,17 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ConvertFile.h"
+#include "batch/ConvertFile.h"
 
 #include <sys/stat.h>
 
 #include <cerrno>
 
-#include "ConversionErrors.h"
-#include "FileDescriptors.h"
-#include "SourceLines.h"
-#include "SourceReader.h"
-#include "StandardNames.h"
-#include "TargetWriter.h"
-#include "Utf8Transcoder.h"
+#include "encoding/Utf8Transcoder.h"
+#include "names/StandardNames.h"
+#include "sources/SourceLines.h"
+#include "sources/SourceReader.h"
+#include "support/ConversionErrors.h"
+#include "support/FileDescriptors.h"
+#include "targets/TargetWriter.h"
 
 namespace quorvel {
 

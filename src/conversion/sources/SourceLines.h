@@ -10,8 +10,8 @@
 #include <emmintrin.h>
 #endif
 
-#include "ByteBuffer.h"
-#include "SourceReader.h"
+#include "sources/ByteBuffer.h"
+#include "sources/SourceReader.h"
 
 namespace quorvel {
 

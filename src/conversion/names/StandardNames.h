@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "HanReadings.h"
-#include "NameRomanisation.h"
+#include "names/HanReadings.h"
+#include "names/NameRomanisation.h"
 
 namespace quorvel {
 

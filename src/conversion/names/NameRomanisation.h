@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "ChDatabase.h"
+#include "names/ChDatabase.h"
 
 namespace quorvel {
 

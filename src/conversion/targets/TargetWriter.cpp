@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "TargetWriter.h"
+#include "targets/TargetWriter.h"
 
 #include <fcntl.h>
 #include <sys/random.h>
@@ -9,8 +9,8 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "ConversionErrors.h"
-#include "FileDescriptors.h"
+#include "support/ConversionErrors.h"
+#include "support/FileDescriptors.h"
 
 namespace quorvel {
 namespace {

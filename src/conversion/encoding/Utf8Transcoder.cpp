@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Utf8Transcoder.h"
+#include "encoding/Utf8Transcoder.h"
 
 #include <iconv.h>
 
 #include <cstring>
 
-#include "Gb18030Pairs.h"
+#include "encoding/Gb18030Pairs.h"
 
 namespace quorvel {
 namespace {

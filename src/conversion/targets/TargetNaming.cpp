@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "TargetNaming.h"
+#include "targets/TargetNaming.h"
 
 namespace quorvel {
 

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "StandardNames.h"
+#include "names/StandardNames.h"
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
 
-#include "LetterCase.h"
-#include "Utf8Transcoder.h"
+#include "encoding/Utf8Transcoder.h"
+#include "names/LetterCase.h"
 
 namespace quorvel {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "TextEncoding.h"
+#include "encoding/TextEncoding.h"
 
 namespace quorvel {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "SourceLines.h"
+#include "sources/SourceLines.h"
 
 namespace quorvel {
 namespace {

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "ByteBuffer.h"
-#include "TextEncoding.h"
+#include "encoding/TextEncoding.h"
+#include "sources/ByteBuffer.h"
 
 namespace quorvel {
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "EncodingDetection.h"
+#include "sources/EncodingDetection.h"
 
-#include "ChDatabase.h"
+#include "names/ChDatabase.h"
 
 namespace quorvel {
 namespace {
