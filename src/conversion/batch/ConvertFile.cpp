@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "batch/WriteBehind.h"
 #include "encoding/Utf8Transcoder.h"
 #include "names/StandardNames.h"
 #include "sources/SourceLines.h"
@@ -20,7 +21,9 @@ std::string TargetFile;
 
 namespace {
 
-constexpr std::size_t kOutputBufferSize = 64 * 1024;
+// Large enough that handing a block to the writing thread costs little
+// beside filling it; the run holds three at most.
+constexpr std::size_t kOutputBlockSize = 256 * 1024;
 
 bool SourceExists(const std::string& source) {
     struct stat info;
@@ -45,30 +48,29 @@ private:
     const std::string& name_;
 };
 
-// The output block that names are written into, passed on to the target
-// whenever it fills.
+// The output block that names are written into, handed over to be written
+// whenever it fills while the next one is filled.
 template <typename Output>
 class OutputBlock : public NameSink {
 public:
-    explicit OutputBlock(Output& output) : output_(output), block_(kOutputBufferSize) {}
+    explicit OutputBlock(Output& output) : behind_(output, kOutputBlockSize), block_(kOutputBlockSize) {}
 
     char* Room(std::size_t size) override {
         if (static_cast<std::size_t>(limit() - cursor_) < size) {
-            Flush();
+            if (const std::size_t used = cursor_ - block_.data())
+                block_ = behind_.HandOver(std::move(block_), used);
             if (block_.size() < size) block_.Grow(size, 0);
             cursor_ = block_.data();
         }
         return cursor_;
     }
     void Wrote(char* end) override { cursor_ = end; }
-    void Flush() {
-        output_.Write(block_.data(), static_cast<std::size_t>(cursor_ - block_.data()));
-        cursor_ = block_.data();
-    }
+    /// Writes what is left once everything before it is written.
+    void Finish() { behind_.Finish(block_, static_cast<std::size_t>(cursor_ - block_.data())); }
     char* limit() { return block_.data() + block_.size(); }
 
 private:
-    Output& output_;
+    WriteBehind<Output> behind_;
     ByteBuffer block_;
     char* cursor_ = block_.data();
 };
@@ -185,7 +187,7 @@ void WriteNames(SourceReader& reader, Names& names, Output& output) {
         *cursor++ = '\n';
     }
     block.Wrote(cursor);
-    block.Flush();
+    block.Finish();
 }
 
 template <typename Output>
