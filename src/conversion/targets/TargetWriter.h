@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <string>
 
+#include "support/FileDescriptors.h"
+
 namespace quorvel {
 
 /// How an existing target is replaced, settled once before anything is
@@ -59,8 +61,8 @@ private:
     std::string finalPath_;  // the target with symbolic links followed
     std::string tempPath_;   // the new file beside the target (Rename)
     Replacement how_ = Replacement::Rename;
-    int fd_ = -1;         // where the output goes
-    int inPlaceFd_ = -1;  // the target itself, open for writing, when it exists
+    FileDescriptor out_;      // where the output goes
+    FileDescriptor inPlace_;  // the target itself, open for writing, when it exists
     bool exists_ = false;
     mode_t mode_ = 0;  // the existing target's permission bits
 };
