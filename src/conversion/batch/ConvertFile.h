@@ -28,9 +28,9 @@ inline constexpr const char* kDoneMessage = "转换完成！";
 /// Throws SourceError when the source cannot be read, is no regular file or
 /// is not text, and TargetError when the target is refused or cannot be
 /// created, written or put in place (see TargetWriter); the user is then told
-/// nothing, the target is left as it was and no temporary file is left. Throws std::out_of_range when
-/// `format` is not 0 to 9. Reads and writes in blocks, so memory use does not grow with the file, whatever
-/// the length of its lines.
+/// nothing and no temporary file is left. Throws std::out_of_range when
+/// `format` is not 0 to 9. Reads and writes in blocks, so memory use does not
+/// grow with the file, whatever the length of its lines.
 bool ConvertFile(const std::string& source, const std::string& target, NameFormat format,
                  UserNotifier& notifier, NameMode mode = NameMode::Table);
 

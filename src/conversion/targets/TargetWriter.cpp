@@ -52,7 +52,7 @@ FileDescriptor CreateFileBeside(const std::string& path, mode_t mode, std::strin
             created = std::move(name);
             return fd;
         }
-        if (errno != EEXIST) return fd;
+        if (errno != EEXIST) return FileDescriptor();
     }
     errno = EEXIST;
     return FileDescriptor();

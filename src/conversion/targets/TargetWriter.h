@@ -29,8 +29,10 @@ enum class Replacement {
 /// The target is checked before any output: a target this user may not
 /// write (a read-only file, say) is refused, as is anything but a regular
 /// file (a named pipe, a device, a folder, a loop of symbolic links). A
-/// symbolic link is followed, and the file it points to is written.
-/// See Replacement for how the new content takes the target's place.
+/// symbolic link, or a chain of them, is followed, and the file at its end is
+/// written. See Replacement for how the new content takes the target's place;
+/// a new file beside an existing target is readable by this user alone until
+/// it has taken the target's place.
 class TargetWriter {
 public:
     /// Prepares to write `target`. Throws TargetError when it is refused or
