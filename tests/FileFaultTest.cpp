@@ -10,22 +10,27 @@
 #include <linux/loop.h>
 #include <pwd.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 #include "TestFiles.h"
 #include "batch/ConvertFile.h"
 #include "names/ChDatabase.h"
 #include "support/ConversionErrors.h"
+#include "support/FileDescriptors.h"
 
 namespace quorvel {
 namespace {
@@ -351,6 +356,126 @@ TEST_F(AnotherUsersFiles, SourceThatIsItsOwnTargetKeepsItsNamesWhenTheDiskFillsI
               kFailedAsExpected);
     EXPECT_TRUE(ReadFile(disk + "/names.txt") == names);
     EXPECT_EQ(Entries(disk), (std::vector<std::string>{"filler", "names.txt"}));
+}
+
+std::size_t OpenDescriptorCount() {
+    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                                                  std::filesystem::directory_iterator()));
+}
+
+// Sets a resource limit of this process for as long as it lives.
+class LimitFor {
+public:
+    LimitFor(int resource, rlim_t soft) : resource_(resource) {
+        ::getrlimit(resource_, &old_);
+        rlimit limit = old_;
+        limit.rlim_cur = soft;
+        ok_ = ::setrlimit(resource_, &limit) == 0;
+    }
+    ~LimitFor() { ::setrlimit(resource_, &old_); }
+    bool Ok() const { return ok_; }
+
+private:
+    int resource_;
+    rlimit old_{};
+    bool ok_ = false;
+};
+
+// Every run that is refused or fails after opening files closes them all
+// again, whichever step threw.
+TEST(FileFaults, RefusedRunsLeaveNoDescriptorOpen) {
+    TempFolder folder;
+    WriteFile(folder / "names.txt", Names("方子舟", 10));
+    WriteFile(folder / "names_en.txt", kOldTarget);
+    ASSERT_EQ(::mkfifo((folder / "pipe.txt").c_str(), 0600), 0);
+
+    // The two lowest free descriptors: the source and the target take them,
+    // and nothing more can be opened, neither the new file beside the target
+    // nor, after that, the scratch file of a write in place.
+    FileDescriptor first(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+    FileDescriptor second(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+    const rlim_t sourceAndTargetOnly = static_cast<rlim_t>(std::max(first.Get(), second.Get()) + 1);
+    first.Close();
+    second.Close();
+
+    const struct {
+        const char* what;
+        std::string source;
+        rlim_t openLimit;
+        bool sourceError;
+    } cases[] = {
+        {"a source whose first read fails", "/proc/self/mem", RLIM_INFINITY, true},
+        {"a named pipe as source", folder / "pipe.txt", RLIM_INFINITY, true},
+        {"a device as source", "/dev/zero", RLIM_INFINITY, true},
+        {"no room for a file beside the target", folder / "names.txt", sourceAndTargetOnly, false},
+    };
+    for (const auto& c : cases) {
+        const std::size_t before = OpenDescriptorCount();
+        Outcome outcome;
+        {
+            std::optional<LimitFor> limit;
+            if (c.openLimit != RLIM_INFINITY) {
+                limit.emplace(RLIMIT_NOFILE, c.openLimit);
+                ASSERT_TRUE(limit->Ok()) << c.what;
+            }
+            outcome = Convert(c.source, folder / "names_en.txt");
+        }
+        EXPECT_EQ(OpenDescriptorCount(), before) << c.what;
+        EXPECT_EQ(outcome.sourceError, c.sourceError) << c.what << ": " << outcome.message;
+        EXPECT_EQ(outcome.targetError, !c.sourceError) << c.what << ": " << outcome.message;
+        EXPECT_EQ(ReadFile(folder / "names_en.txt"), kOldTarget) << c.what;
+        EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"names.txt", "names_en.txt", "pipe.txt"}))
+            << c.what;
+    }
+}
+
+// Standard output receives the names as they come. A run that fails after
+// some went out says how many did, and those are exactly the first lines'
+// names, whole.
+TEST(FileFaults, StreamTargetThatFailsPartWaySaysHowManyNamesWentOut) {
+    TempFolder folder;
+    WriteFile(folder / "late_nul.txt", Names("方子舟", 100000) + std::string("\0", 1) + "\r\n");
+    WriteFile(folder / "names.txt", Names("方子舟", 100000));
+    const std::string name = "Fang Zizhou\r\n";
+    const struct {
+        const char* what;
+        std::string source;
+        rlim_t fileSizeLimit;  // of the file standing for standard output
+        bool sourceError;
+    } cases[] = {
+        {"a NUL byte after many names", folder / "late_nul.txt", RLIM_INFINITY, true},
+        {"a write that fails in the middle of a name", folder / "names.txt", 100 * name.size() + 5, false},
+    };
+    for (const auto& c : cases) {
+        const std::string output = folder / "output.txt";
+        FileDescriptor fd(::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+        ASSERT_TRUE(fd.IsOpen());
+        RecordingNotifier notifier;
+        std::string message;
+        bool sourceError = false;
+        {
+            std::optional<LimitFor> limit;
+            const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+            if (c.fileSizeLimit != RLIM_INFINITY) limit.emplace(RLIMIT_FSIZE, c.fileSizeLimit);
+            try {
+                ConvertFile(FileOrStream::File(c.source), FileOrStream::Stream(fd.Get(), "标准输出"), 6,
+                            notifier);
+            } catch (const ConversionError& error) {
+                message = error.what();
+                sourceError = dynamic_cast<const SourceError*>(&error) != nullptr;
+            }
+            std::signal(SIGXFSZ, oldHandler);
+        }
+        const std::string written = ReadFile(output);
+        const std::size_t names = static_cast<std::size_t>(std::count(written.begin(), written.end(), '\n'));
+        EXPECT_GT(names, 0u) << c.what;
+        EXPECT_EQ(sourceError, c.sourceError) << c.what << ": " << message;
+        EXPECT_TRUE(Contains(message, "已向标准输出写入前 " + std::to_string(names) + " 个姓名后中断"))
+            << c.what << ": " << message;
+        EXPECT_FALSE(Contains(message, "没有写入任何内容")) << c.what << ": " << message;
+        EXPECT_TRUE(written.substr(0, names * name.size()) == Repeated(name, names)) << c.what;
+        EXPECT_TRUE(notifier.messages.empty()) << c.what;
+    }
 }
 
 // Big and strange sources convert correctly or fail with a clear message.

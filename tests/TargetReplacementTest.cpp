@@ -3,15 +3,20 @@
 // (no permission, not a regular file), and without changing the file's
 // owner, links or permissions. Cases with other users run in a child that
 // drops to "nobody" when the tests run as root.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
+#include <future>
 
 #include "TestFiles.h"
 #include "batch/ConvertFile.h"
+#include "support/ConversionErrors.h"
+#include "support/FileDescriptors.h"
 
 namespace quorvel {
 namespace {
@@ -25,6 +30,12 @@ using test::ReadFile;
 using test::RunInChild;
 using test::TempFolder;
 using test::WriteFile;
+
+std::string Repeated(const std::string& piece, std::size_t times) {
+    std::string text;
+    for (std::size_t i = 0; i < times; ++i) text += piece;
+    return text;
+}
 
 struct stat StatOf(const std::string& path) {
     struct stat info {};
@@ -169,6 +180,71 @@ TEST_F(TargetReplacement, TargetThatCannotBeRenamedOverIsWrittenInPlace) {
         }
         EXPECT_EQ(EntriesOf(target.substr(0, target.rfind('/'))), std::vector<std::string>{"names_en.txt"});
     }
+}
+
+// The run reads its names from a pipe that the test feeds, so it is held in
+// the middle of writing the new file beside the target for as long as the
+// test looks at it. Whatever the umask and the target's own permissions,
+// that file is this user's alone until it is renamed.
+TEST_F(TargetReplacement, NewFileBesideTheTargetIsPrivateUntilRenamed) {
+    const std::string chunk = Repeated(Gbk("方子舟") + "\r\n", 4 * 1024);
+    const std::string target = work_ + "/names_en.txt";
+    // A run that stops early closes the pipe: the feeding then ends in EPIPE.
+    const auto oldPipeHandler = std::signal(SIGPIPE, SIG_IGN);
+    for (const mode_t targetMode : {0600, 0640}) {
+        WriteFile(target, kOldTarget);
+        ::chmod(target.c_str(), targetMode);
+        int ends[2];
+        ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+        const mode_t oldMask = ::umask(022);
+        std::future<std::string> run = std::async(std::launch::async, [&target, readFd = ends[0]] {
+            const FileDescriptor readEnd(readFd);
+            test::RecordingNotifier notifier;
+            try {
+                ConvertFile(FileOrStream::Stream(readEnd.Get(), "pipe"), FileOrStream::File(target), 6,
+                            notifier);
+            } catch (const ConversionError& error) {
+                return std::string(error.what());
+            }
+            return std::string();
+        });
+        // Closed before the run is waited for, on every way out.
+        FileDescriptor writeEnd(ends[1]);
+        // Feed the run until names have reached the new file.
+        struct stat scratch {};
+        for (std::size_t fed = 0; scratch.st_size == 0 && fed < (64u << 20); fed += chunk.size()) {
+            if (WriteAll(writeEnd.Get(), chunk.data(), chunk.size()) != 0) break;
+            for (const std::string& entry : EntriesOf(work_))
+                if (entry != "names_en.txt") ::stat((work_ + "/" + entry).c_str(), &scratch);
+        }
+        writeEnd.Close();
+        EXPECT_EQ(run.get(), "") << "target mode " << std::oct << targetMode;
+        ::umask(oldMask);
+        EXPECT_GT(scratch.st_size, 0) << "no names reached a new file beside the target";
+        EXPECT_EQ(scratch.st_mode & 07777, 0600u) << "target mode " << std::oct << targetMode;
+        EXPECT_EQ(StatOf(target).st_mode & 07777, targetMode);
+        EXPECT_TRUE(ReadFile(target).starts_with("Fang Zizhou\r\n"));
+        EXPECT_EQ(EntriesOf(work_), std::vector<std::string>{"names_en.txt"});
+    }
+    std::signal(SIGPIPE, oldPipeHandler);
+}
+
+// Each link is followed in turn, relative to the folder it lies in; the
+// links stay as they were and the file at the end is written.
+TEST_F(TargetReplacement, ChainOfLinksIsFollowedToItsFile) {
+    std::filesystem::create_directories(work_ + "/links");
+    std::filesystem::create_directories(work_ + "/real");
+    WriteFile(work_ + "/real/names_en.txt", kOldTarget);
+    std::filesystem::create_symlink("links/second.txt", work_ + "/first.txt");
+    std::filesystem::create_symlink("../real/names_en.txt", work_ + "/links/second.txt");
+
+    const Outcome outcome = ConvertCatching(source_, work_ + "/first.txt");
+    EXPECT_FALSE(outcome.sourceError || outcome.targetError) << outcome.message;
+    EXPECT_EQ(ReadFile(work_ + "/real/names_en.txt"), "Fang Zizhou\r\n");
+    EXPECT_EQ(std::filesystem::read_symlink(work_ + "/first.txt"), "links/second.txt");
+    EXPECT_EQ(std::filesystem::read_symlink(work_ + "/links/second.txt"), "../real/names_en.txt");
+    EXPECT_EQ(EntriesOf(work_), (std::vector<std::string>{"first.txt", "links", "real"}));
+    EXPECT_EQ(EntriesOf(work_ + "/real"), std::vector<std::string>{"names_en.txt"});
 }
 
 TEST_F(TargetReplacement, NewTargetTakesTheUmask) {

@@ -1,11 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ConvertSources.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <exception>
 
@@ -34,63 +31,23 @@ void ReportFailure(const std::string& message) {
 
 void ReportMissingSource(const std::string& source) { ReportFailure("没找到源文件“" + source + "”"); }
 
-// A source file opened for reading, for a run into standard output. A path
-// that names nothing or a folder counts as missing, as it does for
-// ConvertFile.
-class OpenedSource {
-public:
-    explicit OpenedSource(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
-        if (fd_ < 0) {
-            if (errno == ENOENT || errno == ENOTDIR || path.empty()) return;
-            throw SourceError("无法读取源文件" + DescribeFileError(path, errno));
-        }
-        struct stat info;
-        if (::fstat(fd_, &info) == 0 && S_ISDIR(info.st_mode)) Close();
-    }
-    ~OpenedSource() { Close(); }
-    OpenedSource(const OpenedSource&) = delete;
-    OpenedSource& operator=(const OpenedSource&) = delete;
-
-    bool Found() const { return fd_ >= 0; }
-    int Fd() const { return fd_; }
-
-private:
-    void Close() {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-    }
-
-    int fd_;
-};
+// "-" is the standard stream the argument stands for; any other argument
+// is a file.
+FileOrStream EndOf(const std::string& argument, int standardFd, const char* standardName) {
+    return argument == kStandardStream ? FileOrStream::Stream(standardFd, standardName)
+                                       : FileOrStream::File(argument);
+}
 
 // Converts one source into its target. Returns false, after reporting it,
 // when the source was not found; throws what the conversion throws.
 bool ConvertOne(const std::string& source, const std::string& target, const ConvertOptions& options) {
-    const bool fromInput = source == kStandardStream;
-    const bool toOutput = target == kStandardStream;
     SilentNotifier notifier;
-    if (fromInput && toOutput) {
-        ConvertStream(STDIN_FILENO, kStandardInputName, STDOUT_FILENO, kStandardOutputName, options.format,
-                      options.mode);
+    if (ConvertFile(EndOf(source, STDIN_FILENO, kStandardInputName),
+                    EndOf(target, STDOUT_FILENO, kStandardOutputName), options.format, notifier,
+                    options.mode))
         return true;
-    }
-    if (fromInput) {
-        return ConvertFile(STDIN_FILENO, kStandardInputName, target, options.format, notifier, options.mode);
-    }
-    if (toOutput) {
-        const OpenedSource opened(source);
-        if (!opened.Found()) {
-            ReportMissingSource(source);
-            return false;
-        }
-        ConvertStream(opened.Fd(), source, STDOUT_FILENO, kStandardOutputName, options.format, options.mode);
-        return true;
-    }
-    if (!ConvertFile(source, target, options.format, notifier, options.mode)) {
-        ReportMissingSource(source);
-        return false;
-    }
-    return true;
+    ReportMissingSource(source);
+    return false;
 }
 
 std::string DefaultTarget(const std::string& source) {

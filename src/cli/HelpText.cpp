@@ -15,7 +15,8 @@ SOURCE is GBK, UTF-8 or UTF-16 text. Each SOURCE is written to its default
 target, next to it, with "_en" before the first "." of its file name: names.txt
 is written to names_en.txt. A target is replaced only once every name in its
 SOURCE is converted. When SOURCE is -, read standard input and write standard
-output.
+output. A SOURCE that is no regular file (a named pipe, a device) is refused;
+give it as standard input instead.
 
   -f, --format=FORMAT   write the names in FORMAT, one of the ten listed
                           below (default 0)
@@ -38,7 +39,9 @@ the name 方子舟 (surname fang, given name zizhou):
     text += R"(
 Exit status:
  0  if every SOURCE was converted,
- 1  if a SOURCE could not be converted (its target is left as it was),
+ 1  if a SOURCE could not be converted (a target file is left as it was;
+    names already written to standard output stay written, and the message
+    says how many),
  2  if the command line is wrong (nothing is read or written).
 )";
     return text;

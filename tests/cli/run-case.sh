@@ -61,6 +61,9 @@ printf 'old\r\n' >b_en.txt
 printf 'old\r\n' >missing_en.txt
 printf '\267\275\327\323\326\333\r\n\300\356\000\260\327\r\n' >nul.txt
 printf 'old\r\n' >nul_en.txt
+mkfifo pipe.txt
+printf '\267\275\327\323\326\333\r\n%.0s' {1..20000} >late_nul.txt # the format once per number
+printf '\000\r\n' >>late_nul.txt
 
 declare -A expected_files=()
 split "$files_check"
@@ -73,6 +76,8 @@ snapshot() {
         [[ -n ${expected_files[$path]+set} ]] && continue
         if [[ -d $path ]]; then
             printf '%s/\n' "$path"
+        elif [[ -p $path ]]; then
+            printf '%s|\n' "$path"
         else
             printf '%s %s\n' "$path" "$(sha256sum <"$path" | cut -d ' ' -f 1)"
         fi
@@ -80,7 +85,8 @@ snapshot() {
 }
 snapshot >"$work/before"
 
-"$program" "${arguments[@]}" <"${stdin:-/dev/null}" >"$work/stdout" 2>"$work/stderr"
+# A run that hangs (on a named pipe, say) fails with status 124.
+timeout 60 "$program" "${arguments[@]}" <"${stdin:-/dev/null}" >"$work/stdout" 2>"$work/stderr"
 actual_status=$?
 
 failed=0

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "batch/ConvertFile.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
+#include <algorithm>
+#include <optional>
 
 #include "batch/WriteBehind.h"
 #include "encoding/Utf8Transcoder.h"
 #include "names/StandardNames.h"
 #include "sources/SourceLines.h"
+#include "sources/SourceOpening.h"
 #include "sources/SourceReader.h"
 #include "support/ConversionErrors.h"
 #include "support/FileDescriptors.h"
@@ -25,27 +25,30 @@ namespace {
 // beside filling it; the run holds three at most.
 constexpr std::size_t kOutputBlockSize = 256 * 1024;
 
-bool SourceExists(const std::string& source) {
-    struct stat info;
-    if (::stat(source.c_str(), &info) == 0) return !S_ISDIR(info.st_mode);
-    // Anything but "no such file" may still be a file we cannot see; opening
-    // it will tell the user why.
-    return errno != ENOENT && errno != ENOTDIR && !source.empty();
-}
-
 // Writes the converted names to an open descriptor as they come, for
-// standard output.
+// standard output, and keeps count of what went out.
 class DescriptorOutput {
 public:
     DescriptorOutput(int fd, const std::string& name) : fd_(fd), name_(name) {}
     void Write(const char* data, std::size_t size) {
-        if (const int error = WriteAll(fd_, data, size))
-            throw TargetError("写入目标文件失败" + DescribeFileError(name_, error));
+        std::size_t written = 0;
+        const int error = WriteAll(fd_, data, size, &written);
+        bytes_ += written;
+        names_ += static_cast<std::size_t>(std::count(data, data + written, '\n'));
+        if (error != 0) throw TargetError("写入目标文件失败" + DescribeFileError(name_, error));
+    }
+
+    // What became of the output, for the message of a run that failed.
+    std::string Outcome() const {
+        if (bytes_ == 0) return "。没有写入任何内容";
+        return "。已向" + name_ + "写入前 " + std::to_string(names_) + " 个姓名后中断";
     }
 
 private:
     int fd_;
     const std::string& name_;
+    std::size_t bytes_ = 0;
+    std::size_t names_ = 0;  // every name ends with the one line feed of its CR LF
 };
 
 // The output block that names are written into, handed over to be written
@@ -216,42 +219,61 @@ LineEncoding LineEncodingFor(NameMode mode) {
 // Before anything is looked at or told: a wrong format is the caller's fault.
 void CheckFormat(NameFormat format) { LayoutOf(format); }
 
-void Convert(SourceReader& reader, const std::string& target, NameFormat format, NameMode mode) {
-    TargetWriter writer(target);
-    WriteNames(reader, format, mode, writer);
+// Throws the ConversionError being handled again, as the same kind, with
+// `outcome` added to its message.
+[[noreturn]] void RethrowTelling(const std::string& outcome) {
+    try {
+        throw;
+    } catch (const SourceError& error) {
+        throw SourceError(error.what() + outcome);
+    } catch (const TargetError& error) {
+        throw TargetError(error.what() + outcome);
+    }
+}
+
+void Convert(SourceReader& reader, const FileOrStream& target, NameFormat format, NameMode mode) {
+    if (target.IsStream()) {
+        DescriptorOutput output(target.Fd(), target.Name());
+        try {
+            WriteNames(reader, format, mode, output);
+        } catch (const ConversionError&) {
+            RethrowTelling(output.Outcome());
+        }
+        return;
+    }
+    TargetWriter writer(target.Name());
+    try {
+        WriteNames(reader, format, mode, writer);
+    } catch (const SourceError&) {
+        RethrowTelling("。没有写入任何内容");
+    }
     writer.Commit();
 }
 
 }  // namespace
 
+bool ConvertFile(const FileOrStream& source, const FileOrStream& target, NameFormat format,
+                 UserNotifier& notifier, NameMode mode) {
+    CheckFormat(format);
+    std::optional<SourceReader> reader;
+    if (source.IsStream()) {
+        reader.emplace(source.Fd(), source.Name(), LineEncodingFor(mode));
+    } else {
+        FileDescriptor file = OpenSource(source.Name());
+        if (!file.IsOpen()) {
+            notifier.ShowMessage(kNoSourceMessage);
+            return false;
+        }
+        reader.emplace(std::move(file), source.Name(), LineEncodingFor(mode));
+    }
+    Convert(*reader, target, format, mode);
+    notifier.ShowMessage(kDoneMessage);
+    return true;
+}
+
 bool ConvertFile(const std::string& source, const std::string& target, NameFormat format,
                  UserNotifier& notifier, NameMode mode) {
-    CheckFormat(format);
-    if (!SourceExists(source)) {
-        notifier.ShowMessage(kNoSourceMessage);
-        return false;
-    }
-    SourceReader reader(source, LineEncodingFor(mode));
-    Convert(reader, target, format, mode);
-    notifier.ShowMessage(kDoneMessage);
-    return true;
-}
-
-bool ConvertFile(int sourceFd, const std::string& sourceName, const std::string& target, NameFormat format,
-                 UserNotifier& notifier, NameMode mode) {
-    CheckFormat(format);
-    SourceReader reader(sourceFd, sourceName, LineEncodingFor(mode));
-    Convert(reader, target, format, mode);
-    notifier.ShowMessage(kDoneMessage);
-    return true;
-}
-
-void ConvertStream(int sourceFd, const std::string& sourceName, int targetFd, const std::string& targetName,
-                   NameFormat format, NameMode mode) {
-    CheckFormat(format);
-    SourceReader reader(sourceFd, sourceName, LineEncodingFor(mode));
-    DescriptorOutput output(targetFd, targetName);
-    WriteNames(reader, format, mode, output);
+    return ConvertFile(FileOrStream::File(source), FileOrStream::File(target), format, notifier, mode);
 }
 
 }  // namespace quorvel

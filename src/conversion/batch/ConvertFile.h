@@ -25,28 +25,50 @@ inline constexpr const char* kDoneMessage = "转换完成！";
 /// read or written then. Returns true after a complete run, once the target is
 /// in place and the user has been told "转换完成！".
 ///
-/// Throws SourceError when the source cannot be read or is not text, and
-/// TargetError when the target is refused or cannot be created, written or
-/// put in place (see TargetWriter); the user is then told nothing and no
-/// temporary file is left. Throws std::out_of_range when `format` is not 0
-/// to 9. Reads and writes in blocks, so memory use does not grow with the
-/// file, whatever the length of its lines.
+/// Throws SourceError when the source cannot be read, is no regular file or
+/// is not text, and TargetError when the target is refused or cannot be
+/// created, written or put in place (see TargetWriter); the user is then told
+/// nothing and no temporary file is left. Throws std::out_of_range when
+/// `format` is not 0 to 9. Reads and writes in blocks, so memory use does not
+/// grow with the file, whatever the length of its lines.
 bool ConvertFile(const std::string& source, const std::string& target, NameFormat format,
                  UserNotifier& notifier, NameMode mode = NameMode::Table);
 
-/// ConvertFile for a source that is an open descriptor (standard input, say),
-/// read from where it stands and not closed; `sourceName` names it in
-/// messages. Always returns true: there is no missing source to report.
-bool ConvertFile(int sourceFd, const std::string& sourceName, const std::string& target, NameFormat format,
-                 UserNotifier& notifier, NameMode mode = NameMode::Table);
+/// One end of a run, its source or its target: a file named by its path,
+/// which the run opens and checks itself, or a stream, a descriptor the
+/// caller has open (standard input or output), which the run takes as it is
+/// (a pipe, a terminal or a device alike: the user chose it), reads or writes
+/// from where it stands and leaves open.
+class FileOrStream {
+public:
+    static FileOrStream File(std::string path) { return FileOrStream(std::move(path), -1); }
+    /// `name` names the stream in messages ("标准输入").
+    static FileOrStream Stream(int fd, std::string name) { return FileOrStream(std::move(name), fd); }
 
-/// The same conversion between two open descriptors, for standard input and
-/// output: reads `sourceFd` to its end and writes every converted line to
-/// `targetFd` as it goes. Neither descriptor is closed. `sourceName` and
-/// `targetName` name them in error messages. Tells the user nothing.
-/// Throws SourceError and TargetError as ConvertFile does; what was written
-/// before a failure stays written.
-void ConvertStream(int sourceFd, const std::string& sourceName, int targetFd, const std::string& targetName,
-                   NameFormat format, NameMode mode = NameMode::Table);
+    bool IsStream() const { return fd_ >= 0; }
+    /// The file's path, or the stream's name.
+    const std::string& Name() const { return name_; }
+    /// The stream's descriptor; -1 for a file.
+    int Fd() const { return fd_; }
+
+private:
+    FileOrStream(std::string name, int fd) : name_(std::move(name)), fd_(fd) {}
+
+    std::string name_;
+    int fd_;
+};
+
+/// ConvertFile between any two ends.
+///
+/// A source file is opened with OpenSource, so it is refused in the same way
+/// whatever the target: false and "没找到源文件,请选择" when there is no file,
+/// SourceError for a named pipe or a device. A stream source is read to its
+/// end. A target file is written as ConvertFile writes one.
+///
+/// A stream target receives the names as they are converted. When the run
+/// fails after some of them went out, they stay written, and the message of
+/// the error thrown says how many did ("已向标准输出写入前 N 个姓名后中断").
+bool ConvertFile(const FileOrStream& source, const FileOrStream& target, NameFormat format,
+                 UserNotifier& notifier, NameMode mode = NameMode::Table);
 
 }  // namespace quorvel

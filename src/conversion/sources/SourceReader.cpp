@@ -2,7 +2,6 @@
 #include "sources/SourceReader.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +9,7 @@
 
 #include "encoding/Utf8Transcoder.h"
 #include "sources/EncodingDetection.h"
+#include "sources/SourceOpening.h"
 #include "support/ConversionErrors.h"
 
 namespace quorvel {
@@ -18,29 +18,30 @@ namespace {
 // before it.
 constexpr std::size_t kLookAhead = 64 * 1024;
 constexpr std::size_t kRawBlockSize = 2 * kLookAhead;
+
+FileDescriptor OpenExistingSource(const std::string& path) {
+    FileDescriptor file = OpenSource(path);
+    if (!file.IsOpen()) throw SourceError("没找到源文件“" + path + "”");
+    return file;
+}
 }  // namespace
 
-SourceReader::SourceReader(const std::string& path, LineEncoding lineEncoding)
-    : path_(path), lineEncoding_(lineEncoding), raw_(kRawBlockSize) {
-    // Non-blocking, so that a named pipe is refused instead of hanging.
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd_ < 0) FailRead(errno);
-    ownsFd_ = true;
-    struct stat info;
-    if (::fstat(fd_, &info) != 0) FailRead(errno);
-    if (!S_ISREG(info.st_mode))
-        throw SourceError("源文件“" + path_ + "”不是普通文件（可能是管道或设备），没有读取");
+SourceReader::SourceReader(FileDescriptor file, const std::string& path, LineEncoding lineEncoding)
+    : path_(path),
+      owned_(std::move(file)),
+      fd_(owned_.Get()),
+      lineEncoding_(lineEncoding),
+      raw_(kRawBlockSize) {
     posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
     Start();
 }
 
+SourceReader::SourceReader(const std::string& path, LineEncoding lineEncoding)
+    : SourceReader(OpenExistingSource(path), path, lineEncoding) {}
+
 SourceReader::SourceReader(int fd, const std::string& name, LineEncoding lineEncoding)
     : path_(name), fd_(fd), lineEncoding_(lineEncoding), raw_(kRawBlockSize) {
     Start();
-}
-
-SourceReader::~SourceReader() {
-    if (ownsFd_) ::close(fd_);
 }
 
 void SourceReader::FailRead(int errorNumber) const {
@@ -98,7 +99,7 @@ void SourceReader::FillRaw(std::size_t size) {
 std::size_t SourceReader::Read(char* out, std::size_t capacity) {
     const std::size_t produced = ReadText(out, capacity);
     if (std::memchr(out, '\0', produced) != nullptr)
-        throw SourceError("源文件“" + path_ + "”含有空字符(NUL)，不是文本文件。没有写入任何内容");
+        throw SourceError("源文件“" + path_ + "”含有空字符(NUL)，不是文本文件");
     return produced;
 }
 

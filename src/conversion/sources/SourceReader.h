@@ -6,6 +6,7 @@
 
 #include "encoding/TextEncoding.h"
 #include "sources/ByteBuffer.h"
+#include "support/FileDescriptors.h"
 
 namespace quorvel {
 
@@ -32,13 +33,15 @@ enum class LineEncoding {
 /// converters write as "???".
 class SourceReader {
 public:
-    /// Opens the file at `path` read-only. Throws SourceError when it cannot
-    /// be opened or is not a regular file.
+    /// Reads the source file `file`, as OpenSource opened it, from its start,
+    /// and closes it when done. `path` names it in messages.
+    SourceReader(FileDescriptor file, const std::string& path, LineEncoding lineEncoding);
+    /// Opens the file at `path` with OpenSource and reads it. Throws
+    /// SourceError when there is no file there, or when OpenSource refuses it.
     SourceReader(const std::string& path, LineEncoding lineEncoding);
     /// Reads the open descriptor `fd` (a pipe, say) from where it stands; the
     /// reader does not close it. `name` names it in messages.
     SourceReader(int fd, const std::string& name, LineEncoding lineEncoding);
-    ~SourceReader();
     SourceReader(const SourceReader&) = delete;
     SourceReader& operator=(const SourceReader&) = delete;
 
@@ -66,8 +69,8 @@ private:
     [[noreturn]] void FailRead(int errorNumber) const;
 
     std::string path_;
+    FileDescriptor owned_;  // the descriptor the reader opened, if it did
     int fd_ = -1;
-    bool ownsFd_ = false;
     LineEncoding lineEncoding_;
     SourceEncoding encoding_ = SourceEncoding::Gbk;
     bool settled_ = false;

@@ -8,17 +8,31 @@
 
 namespace quorvel {
 
-int WriteAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
+int FileDescriptor::Close() {
+    if (fd_ < 0) return 0;
+    // Linux frees the descriptor even when close fails, so it is never retried.
+    const int result = ::close(std::exchange(fd_, -1));
+    return result == 0 ? 0 : errno;
+}
+
+void FileDescriptor::Reset() noexcept {
+    if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+}
+
+int WriteAll(int fd, const char* data, std::size_t size, std::size_t* written) {
+    std::size_t done = 0;
+    int error = 0;
+    while (done < size) {
+        const ssize_t n = ::write(fd, data + done, size - done);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return errno;
+            error = errno;
+            break;
         }
-        data += n;
-        size -= static_cast<std::size_t>(n);
+        done += static_cast<std::size_t>(n);
     }
-    return 0;
+    if (written != nullptr) *written = done;
+    return error;
 }
 
 int CopyAll(int from, int to) {
@@ -34,7 +48,5 @@ int CopyAll(int from, int to) {
         if (const int error = WriteAll(to, block, static_cast<std::size_t>(n))) return error;
     }
 }
-
-int CloseReportingError(int fd) { return ::close(fd) == 0 ? 0 : errno; }
 
 }  // namespace quorvel

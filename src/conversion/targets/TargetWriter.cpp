@@ -38,24 +38,24 @@ std::string FollowLinks(std::string path) {
 }
 
 // Creates a new file with a random name beside `path`. `mode` goes through
-// the process's umask as for any new file. Returns the descriptor, or -1 with
-// errno set.
-int CreateFileBeside(const std::string& path, mode_t mode, std::string& created) {
+// the process's umask as for any new file. Returns the descriptor, or none
+// with errno set.
+FileDescriptor CreateFileBeside(const std::string& path, mode_t mode, std::string& created) {
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
         unsigned char noise[8];
-        if (::getrandom(noise, sizeof noise, 0) != sizeof noise) return -1;
+        if (::getrandom(noise, sizeof noise, 0) != sizeof noise) return FileDescriptor();
         std::string name = FolderOf(path) + "/.quorvel-";
         for (unsigned char byte : noise) name += kLetters[byte % (sizeof kLetters - 1)];
-        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd >= 0) {
+        FileDescriptor fd(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+        if (fd.IsOpen()) {
             created = std::move(name);
             return fd;
         }
-        if (errno != EEXIST) return -1;
+        if (errno != EEXIST) return FileDescriptor();
     }
     errno = EEXIST;
-    return -1;
+    return FileDescriptor();
 }
 
 }  // namespace
@@ -71,8 +71,8 @@ TargetWriter::TargetWriter(const std::string& target) : target_(target), finalPa
             throw TargetError("目标“" + target_ + "”不是普通文件（可能是管道或设备），没有写入");
         // Like the shell's ">": no permission to write the file, no writing,
         // whatever the folder allows.
-        inPlaceFd_ = ::open(finalPath_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-        if (inPlaceFd_ < 0) Fail("无法写入目标文件", errno);
+        inPlace_ = FileDescriptor(::open(finalPath_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+        if (!inPlace_.IsOpen()) Fail("无法写入目标文件", errno);
         mode_ = info.st_mode & 07777;
     }
 
@@ -81,8 +81,11 @@ TargetWriter::TargetWriter(const std::string& target) : target_(target), finalPa
     const bool keepFile =
         exists_ && (info.st_nlink > 1 || info.st_uid != ::geteuid() || info.st_gid != ::getegid());
     if (!keepFile) {
-        fd_ = CreateFileBeside(finalPath_, exists_ ? 0600 : 0666, tempPath_);
-        if (fd_ >= 0) return;
+        // Over an existing target, the new file stays readable by this user
+        // alone until it is renamed: the target's own permissions are put on
+        // it only then, so names the target kept from others never show.
+        out_ = CreateFileBeside(finalPath_, exists_ ? 0600 : 0666, tempPath_);
+        if (out_.IsOpen()) return;
         if (!exists_) Fail("无法创建目标文件", errno);
         // The folder takes no new file, but the target itself is writable.
     }
@@ -91,17 +94,15 @@ TargetWriter::TargetWriter(const std::string& target) : target_(target), finalPa
 }
 
 TargetWriter::~TargetWriter() {
-    if (fd_ >= 0) ::close(fd_);
-    if (inPlaceFd_ >= 0) ::close(inPlaceFd_);
     if (!tempPath_.empty()) ::unlink(tempPath_.c_str());
 }
 
 void TargetWriter::OpenScratch() {
     FILE* scratch = std::tmpfile();
     if (scratch == nullptr) Fail("无法创建临时文件以写入目标文件", errno);
-    fd_ = ::fcntl(fileno(scratch), F_DUPFD_CLOEXEC, 0);
+    out_ = FileDescriptor(::fcntl(fileno(scratch), F_DUPFD_CLOEXEC, 0));
     std::fclose(scratch);
-    if (fd_ < 0) Fail("无法创建临时文件以写入目标文件", errno);
+    if (!out_.IsOpen()) Fail("无法创建临时文件以写入目标文件", errno);
 }
 
 void TargetWriter::Fail(const char* what, int errorNumber) const {
@@ -109,7 +110,7 @@ void TargetWriter::Fail(const char* what, int errorNumber) const {
 }
 
 void TargetWriter::Write(const char* data, std::size_t size) {
-    if (const int error = WriteAll(fd_, data, size)) Fail("写入目标文件失败", error);
+    if (const int error = WriteAll(out_.Get(), data, size)) Fail("写入目标文件失败", error);
 }
 
 void TargetWriter::Commit() {
@@ -120,35 +121,28 @@ void TargetWriter::Commit() {
 }
 
 void TargetWriter::CommitByRename() {
-    if (::fsync(fd_) != 0) Fail("写入目标文件失败", errno);
-    if (exists_ && ::fchmod(fd_, mode_) != 0) Fail("无法设置目标文件的权限", errno);
-    const int closeError = CloseReportingError(fd_);
-    fd_ = -1;
-    if (closeError != 0) Fail("关闭目标文件失败", closeError);
+    if (::fsync(out_.Get()) != 0) Fail("写入目标文件失败", errno);
+    if (exists_ && ::fchmod(out_.Get(), mode_) != 0) Fail("无法设置目标文件的权限", errno);
+    if (const int closeError = out_.Close(); closeError != 0) Fail("关闭目标文件失败", closeError);
     if (::rename(tempPath_.c_str(), finalPath_.c_str()) != 0) Fail("无法替换目标文件", errno);
     tempPath_.clear();
     // Make the new directory entry durable too; not every file system can.
-    const int folder = ::open(FolderOf(finalPath_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
-    }
+    const FileDescriptor folder(::open(FolderOf(finalPath_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.IsOpen()) ::fsync(folder.Get());
 }
 
 void TargetWriter::CommitInPlace() {
     struct stat output;
-    if (::fstat(fd_, &output) != 0) Fail("读取临时文件失败", errno);
+    if (::fstat(out_.Get(), &output) != 0) Fail("读取临时文件失败", errno);
     // Claim the space first, so that a full disk stops the run before the
     // target's old content is touched; then overwrite, and cut off what is left.
-    if (output.st_size > 0 && ::fallocate(inPlaceFd_, FALLOC_FL_KEEP_SIZE, 0, output.st_size) != 0 &&
+    if (output.st_size > 0 && ::fallocate(inPlace_.Get(), FALLOC_FL_KEEP_SIZE, 0, output.st_size) != 0 &&
         errno != EOPNOTSUPP && errno != ENOSYS)
         Fail("写入目标文件失败", errno);
-    if (const int error = CopyAll(fd_, inPlaceFd_)) Fail("写入目标文件失败", error);
-    if (::ftruncate(inPlaceFd_, output.st_size) != 0) Fail("写入目标文件失败", errno);
-    if (::fsync(inPlaceFd_) != 0) Fail("写入目标文件失败", errno);
-    const int closeError = CloseReportingError(inPlaceFd_);
-    inPlaceFd_ = -1;
-    if (closeError != 0) Fail("关闭目标文件失败", closeError);
+    if (const int error = CopyAll(out_.Get(), inPlace_.Get())) Fail("写入目标文件失败", error);
+    if (::ftruncate(inPlace_.Get(), output.st_size) != 0) Fail("写入目标文件失败", errno);
+    if (::fsync(inPlace_.Get()) != 0) Fail("写入目标文件失败", errno);
+    if (const int closeError = inPlace_.Close(); closeError != 0) Fail("关闭目标文件失败", closeError);
 }
 
 }  // namespace quorvel

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <string>
 
+#include "support/FileDescriptors.h"
+
 namespace quorvel {
 
 /// How an existing target is replaced, settled once before anything is
@@ -27,8 +29,10 @@ enum class Replacement {
 /// The target is checked before any output: a target this user may not
 /// write (a read-only file, say) is refused, as is anything but a regular
 /// file (a named pipe, a device, a folder, a loop of symbolic links). A
-/// symbolic link is followed, and the file it points to is written.
-/// See Replacement for how the new content takes the target's place.
+/// symbolic link, or a chain of them, is followed, and the file at its end is
+/// written. See Replacement for how the new content takes the target's place;
+/// a new file beside an existing target is readable by this user alone until
+/// it has taken the target's place.
 class TargetWriter {
 public:
     /// Prepares to write `target`. Throws TargetError when it is refused or
@@ -59,8 +63,8 @@ private:
     std::string finalPath_;  // the target with symbolic links followed
     std::string tempPath_;   // the new file beside the target (Rename)
     Replacement how_ = Replacement::Rename;
-    int fd_ = -1;         // where the output goes
-    int inPlaceFd_ = -1;  // the target itself, open for writing, when it exists
+    FileDescriptor out_;      // where the output goes
+    FileDescriptor inPlace_;  // the target itself, open for writing, when it exists
     bool exists_ = false;
     mode_t mode_ = 0;  // the existing target's permission bits
 };
