@@ -47,7 +47,8 @@ void SourceReader::FailRead(int errorNumber) const {
     throw SourceError("无法读取源文件" + DescribeFileError(path_, errorNumber));
 }
 
-// The first block settles the encoding at once, unless it is all ASCII.
+// Settles the source's encoding from the first block, unless that is all
+// ASCII and the source goes on, and fixes the encoding of the text handed on.
 void SourceReader::Start() {
     FillRaw(kLookAhead);
     const ByteOrderMark mark = DetectByteOrderMark({raw_.data(), rawEnd_});
@@ -59,19 +60,29 @@ void SourceReader::Start() {
     const char* const text = raw_.data();
     std::size_t first = 0;
     while (first < rawEnd_ && static_cast<unsigned char>(text[first]) < 0x80) ++first;
-    if (first == rawEnd_) return;
-    FillRaw(first + kLookAhead);
-    Settle(SettleEncoding({text + first, rawEnd_ - first}, rawAtEnd_));
+    if (first < rawEnd_) {
+        FillRaw(first + kLookAhead);
+        Settle(SettleEncoding({text + first, rawEnd_ - first}, rawAtEnd_));
+    } else if (rawAtEnd_) {
+        Settle(SourceEncoding::Gbk);  // all ASCII: any encoding reads it alike
+    } else if (lineEncoding_ == LineEncoding::Unicode) {
+        // The source's encoding is settled at its first non-ASCII byte, and
+        // a GBK source is converted then, so that the text stays UTF-8.
+        textEncoding_ = SourceEncoding::Utf8;
+    }
 }
 
-void SourceReader::Settle(SourceEncoding encoding) {
-    encoding_ = encoding;
+// Settles the source's encoding: in Start, where it also fixes the text's
+// (still Gbk), or at the first non-ASCII byte, after Start made it Utf8.
+void SourceReader::Settle(SourceEncoding source) {
     settled_ = true;
-    const bool utf16 = encoding == SourceEncoding::Utf16Le || encoding == SourceEncoding::Utf16Be;
-    if (lineEncoding_ == LineEncoding::Unicode && utf16)
-        transcoder_ = std::make_unique<Utf8Transcoder>(encoding);
-    else if (lineEncoding_ == LineEncoding::Gbk && encoding != SourceEncoding::Gbk)
-        transcoder_ = std::make_unique<GbkTranscoder>(encoding);
+    if (lineEncoding_ == LineEncoding::Gbk) {
+        if (source != SourceEncoding::Gbk) transcoder_ = std::make_unique<GbkTranscoder>(source);
+        return;
+    }
+    if (source == SourceEncoding::Gbk && textEncoding_ == SourceEncoding::Gbk) return;  // GB18030
+    textEncoding_ = SourceEncoding::Utf8;
+    if (source != SourceEncoding::Utf8) transcoder_ = std::make_unique<Utf8Transcoder>(source);
 }
 
 std::size_t SourceReader::ReadRaw(char* out, std::size_t capacity) {
