@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <random>
+#include <thread>
 
 #include "TestFiles.h"
 #include "batch/ConvertFile.h"
@@ -15,6 +16,7 @@
 #include "names/StandardNames.h"
 #include "sources/SourceLines.h"
 #include "support/ConversionErrors.h"
+#include "support/FileDescriptors.h"
 
 namespace quorvel {
 namespace {
@@ -205,9 +207,37 @@ TEST(ConvertFile, Utf8WithoutAMarkReadsAsItsTwinWithOne) {
     }
 }
 
-// A source whose first non-ASCII byte comes after the first block of the
-// look-ahead is settled there: it converts as its ASCII lines and the rest
-// converted apart, in both modes, whatever the rest's encoding.
+// Converts `source` bytes read from a pipe, which cannot be read ahead.
+std::string ConvertThroughPipe(const std::string& source, NameMode mode) {
+    int ends[2];
+    if (::pipe(ends) != 0) return "no pipe";
+    std::thread writer([&] {
+        // Should the run stop early, the write fails instead of killing the test.
+        sigset_t pipeSignal;
+        sigemptyset(&pipeSignal);
+        sigaddset(&pipeSignal, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+        WriteAll(ends[1], source.data(), source.size());
+        ::close(ends[1]);
+    });
+    TempFolder folder;
+    const int target =
+        ::open((folder / "names_en.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    try {
+        ConvertStream(ends[0], "-", target, "names_en.txt", 6, mode);
+    } catch (const std::exception& error) {
+        ADD_FAILURE() << error.what();
+    }
+    ::close(ends[0]);
+    writer.join();
+    ::close(target);
+    return ReadFile(folder / "names_en.txt");
+}
+
+// A source whose first non-ASCII byte comes after the reader's first block
+// converts as its ASCII lines and the rest converted apart, in both modes,
+// whatever the rest's encoding: a file read ahead to that byte, and a pipe,
+// settled only there.
 TEST(ConvertFile, SourceSettledAfterALongAsciiHeadConvertsAsItsParts) {
     const std::string head = Repeated("Tom\n", 20000);
     const struct {
@@ -218,12 +248,17 @@ TEST(ConvertFile, SourceSettledAfterALongAsciiHeadConvertsAsItsParts) {
         {"GBK with a broken byte", Gbk("谢志强\n") + "\x81\n" + Gbk("王明\n")},
         {"GB18030 with a 4-byte character", test::Recode("王\U00020000明\n", "UTF-8", "GB18030")},
         {"UTF-8", "谢志强\n顧維鈞\n"},
+        {"UTF-8 after a long line of spaces", std::string(40000, ' ') + "张三\n"},
     };
     for (const auto& c : cases) {
         for (const NameMode mode : {NameMode::Table, NameMode::Standard}) {
-            const std::string whole = Convert(head + c.rest, 6, mode);
-            EXPECT_TRUE(whole == Convert(head, 6, mode) + Convert(c.rest, 6, mode))
-                << c.what << ", mode " << static_cast<int>(mode) << ": " << whole.substr(whole.size() - 60);
+            const std::string parts = Convert(head, 6, mode) + Convert(c.rest, 6, mode);
+            const std::string fromFile = Convert(head + c.rest, 6, mode);
+            const std::string fromPipe = ConvertThroughPipe(head + c.rest, mode);
+            EXPECT_TRUE(fromFile == parts) << c.what << ", mode " << static_cast<int>(mode) << ": "
+                                           << fromFile.substr(fromFile.size() - 60);
+            EXPECT_TRUE(fromPipe == parts) << c.what << ", mode " << static_cast<int>(mode) << ": "
+                                           << fromPipe.substr(fromPipe.size() - 60);
         }
     }
 }

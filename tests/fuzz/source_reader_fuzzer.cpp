@@ -255,23 +255,24 @@ std::string ModelGbkText(std::string_view file) {
     std::size_t first = 0;
     while (first < file.size() && static_cast<unsigned char>(file[first]) < 0x80) ++first;
     constexpr std::size_t kWindow = 64 * 1024;
-    if (first < file.size() && WindowIsUtf8(file.substr(first, kWindow), file.size() - first <= kWindow))
+    if (first < file.size() && WindowIsUtf8(file.substr(first, kWindow), file.size() - first < kWindow))
         return DecodeUtf8(file);
     return std::string(file);
 }
 
 // The file's text as the standard mode reads it: UTF-8, or a GBK source as
-// GB18030 when the reader settles it from its first 64 KB, else converted to
-// UTF-8 as it is settled later.
-std::string ModelUnicodeText(std::string_view file) {
+// GB18030 when the reader settles it at once: always for a regular file,
+// which it reads ahead, and for a pipe when a non-ASCII byte is among its
+// first 64 KB. A GBK pipe settled later is converted to UTF-8.
+std::string ModelUnicodeText(std::string_view file, bool pipe) {
     if (file.starts_with("\xEF\xBB\xBF")) return std::string(file.substr(3));
     if (file.starts_with("\xFF\xFE")) return DecodeUtf16(file.substr(2), "UTF-16LE", true);
     if (file.starts_with("\xFE\xFF")) return DecodeUtf16(file.substr(2), "UTF-16BE", true);
     std::size_t first = 0;
     while (first < file.size() && static_cast<unsigned char>(file[first]) < 0x80) ++first;
     constexpr std::size_t kWindow = 64 * 1024;
-    if (first == file.size() || WindowIsUtf8(file.substr(first, kWindow), file.size() - first <= kWindow) ||
-        first < kWindow)
+    if (!pipe || first == file.size() || first < kWindow ||
+        WindowIsUtf8(file.substr(first, kWindow), file.size() - first < kWindow))
         return std::string(file);
     return DecodeGb18030(file);
 }
@@ -330,7 +331,7 @@ std::string Quoted(const std::string& bytes) {
 
 [[noreturn]] void Mismatch(const char* mode, const std::optional<std::vector<std::string>>& got,
                            const std::optional<std::vector<std::string>>& want) {
-    std::fprintf(stderr, "%s lines:\n", mode);
+    std::fprintf(stderr, "%s:\n", mode);
     if (!got || !want) {
         std::fprintf(stderr, "%s\n", got ? "expected SourceError (not text)" : "unexpected SourceError");
     } else {
@@ -356,6 +357,21 @@ std::vector<std::string> ReadAllLines(quorvel::SourceLines& lines) {
     return all;
 }
 
+// A pipe holding all of `file`, its writing end closed; -1 when the pipe
+// cannot hold that much.
+int PipeHolding(const std::string& file) {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) std::abort();
+    if (::fcntl(ends[1], F_SETPIPE_SZ, static_cast<int>(file.size() + 1)) < 0 ||
+        ::write(ends[1], file.data(), file.size()) != static_cast<ssize_t>(file.size())) {
+        ::close(ends[0]);
+        ::close(ends[1]);
+        return -1;
+    }
+    ::close(ends[1]);
+    return ends[0];
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -365,18 +381,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ::pwrite(fd, file.data(), file.size(), 0) != static_cast<ssize_t>(file.size()))
         std::abort();
 
-    for (const auto lineEncoding : {quorvel::LineEncoding::Gbk, quorvel::LineEncoding::Unicode}) {
-        const bool gbk = lineEncoding == quorvel::LineEncoding::Gbk;
-        std::optional<std::vector<std::string>> got;
-        try {
-            quorvel::SourceReader reader("/proc/self/fd/" + std::to_string(fd), lineEncoding);
-            quorvel::SourceLines lines(reader);
-            got = ReadAllLines(lines);
-        } catch (const quorvel::SourceError&) {
-            got.reset();
+    // A regular file, which the reader may read ahead, and a pipe, which it
+    // cannot, each in both modes.
+    for (const bool pipe : {false, true}) {
+        for (const auto lineEncoding : {quorvel::LineEncoding::Gbk, quorvel::LineEncoding::Unicode}) {
+            const bool gbk = lineEncoding == quorvel::LineEncoding::Gbk;
+            const int pipeFd = pipe ? PipeHolding(file) : -1;
+            if (pipe && pipeFd < 0) continue;
+            std::optional<std::vector<std::string>> got;
+            try {
+                if (pipe) {
+                    quorvel::SourceReader reader(pipeFd, "pipe", lineEncoding);
+                    quorvel::SourceLines lines(reader);
+                    got = ReadAllLines(lines);
+                } else {
+                    quorvel::SourceReader reader("/proc/self/fd/" + std::to_string(fd), lineEncoding);
+                    quorvel::SourceLines lines(reader);
+                    got = ReadAllLines(lines);
+                }
+            } catch (const quorvel::SourceError&) {
+                got.reset();
+            }
+            if (pipe) ::close(pipeFd);
+            const auto want = ModelLines(gbk ? ModelGbkText(file) : ModelUnicodeText(file, pipe));
+            if (got != want)
+                Mismatch(pipe ? (gbk ? "GBK lines from a pipe" : "Unicode lines from a pipe")
+                              : (gbk ? "GBK lines" : "Unicode lines"),
+                         got, want);
         }
-        const auto want = ModelLines(gbk ? ModelGbkText(file) : ModelUnicodeText(file));
-        if (got != want) Mismatch(gbk ? "GBK" : "Unicode", got, want);
     }
     return 0;
 }

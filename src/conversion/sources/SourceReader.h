@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <sys/types.h>
+
 #include <memory>
 #include <string>
 
@@ -15,9 +17,9 @@ enum class LineEncoding {
     /// UTF-16 sources are converted.
     Gbk,
     /// Characters, for the standard mode: GB18030 (GBK's superset) when the
-    /// source is settled as GBK before the first Read, else UTF-8 (a UTF-8
+    /// source is settled as GBK by the constructor, else UTF-8 (a UTF-8
     /// source as it is, whether well-formed or not; a UTF-16 source, or a
-    /// GBK one settled later, converted). TextEncoding() tells which.
+    /// GBK pipe settled later, converted). TextEncoding() tells which.
     Unicode,
 };
 
@@ -27,12 +29,15 @@ enum class LineEncoding {
 /// A byte-order mark (UTF-8, UTF-16LE, UTF-16BE) settles the source's
 /// encoding. Without one, the encoding is settled by SettleEncoding from the
 /// 64 KB that follow the first non-ASCII byte, before any of them is handed
-/// on, and holds for the rest of the file. The constructor settles it when
-/// that byte is among the first 64 KB; else the ASCII before it is handed on
-/// first, which reads the same in every encoding. Either way the encoding of
-/// the text handed on (TextEncoding) is fixed by the constructor, so that a
-/// reader of lines need never ask again. Text that cannot be decoded becomes
-/// a marker that the name converters write as "???".
+/// on, and holds for the rest of the file. The constructor settles it: a
+/// regular file is read ahead to that byte, however far, without holding
+/// what it passes. Only a source that cannot be read ahead (a pipe), whose
+/// first 64 KB are ASCII, is settled later, at that byte; the ASCII before
+/// it, which reads the same in every encoding, is handed on first. Either
+/// way the encoding of the text handed on (TextEncoding) is fixed by the
+/// constructor, so that a reader of lines need never ask again. Text that
+/// cannot be decoded becomes a marker that the name converters write as
+/// "???".
 class SourceReader {
 public:
     /// Opens the file at `path` read-only. Throws SourceError when it cannot
@@ -59,6 +64,8 @@ public:
 
 private:
     void Start();
+    bool SettleFurtherAhead();
+    std::size_t ReadAt(char* out, std::size_t size, off_t offset);
     std::size_t ReadText(char* out, std::size_t capacity);
     std::size_t ReadRaw(char* out, std::size_t capacity);
     void FillRaw(std::size_t size);
