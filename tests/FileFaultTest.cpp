@@ -439,7 +439,8 @@ TEST(StrangeSources, GbkThatLooksLikeUtf8ForItsFirstBlocksIsReadAsUtf8) {
     Convert(folder / "marked.txt", folder / "marked_en.txt", 9);
     const std::string target = ReadFile(folder / "names_en.txt");
     EXPECT_TRUE(target == ReadFile(folder / "marked_en.txt"));
-    EXPECT_TRUE(target.ends_with("\r\n" + std::string(18, '?') + "\r\n")) << target.substr(target.size() - 40);
+    EXPECT_TRUE(target.ends_with("\r\n" + std::string(18, '?') + "\r\n"))
+        << target.substr(target.size() - 40);
     EXPECT_EQ(folder.Entries(),
               (std::vector<std::string>{"marked.txt", "marked_en.txt", "names.txt", "names_en.txt"}));
 }
