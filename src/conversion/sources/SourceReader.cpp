@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -59,8 +60,9 @@ void SourceReader::FailRead(int errorNumber) const {
     throw SourceError("无法读取源文件" + DescribeFileError(path_, errorNumber));
 }
 
-// Settles the source's encoding from the first block, unless that is all
-// ASCII and the source goes on, and fixes the encoding of the text handed on.
+// Settles the source's encoding before anything is handed on, unless it is
+// a pipe whose first block is all ASCII, and fixes the encoding of the text
+// handed on either way.
 void SourceReader::Start() {
     FillRaw(kLookAhead);
     const ByteOrderMark mark = DetectByteOrderMark({raw_.data(), rawEnd_});
@@ -126,7 +128,8 @@ std::size_t SourceReader::ReadAt(char* out, std::size_t size, off_t offset) {
 }
 
 // Settles the source's encoding: in Start, where it also fixes the text's
-// (still Gbk), or at the first non-ASCII byte, after Start made it Utf8.
+// (still Gbk), or for a pipe at its first non-ASCII byte, after Start made
+// the text's Utf8.
 void SourceReader::Settle(SourceEncoding source) {
     settled_ = true;
     if (lineEncoding_ == LineEncoding::Gbk) {
