@@ -8,12 +8,15 @@
 
 #include <csignal>
 #include <random>
+#include <thread>
 
 #include "TestFiles.h"
 #include "batch/ConvertFile.h"
 #include "names/ChDatabase.h"
 #include "names/StandardNames.h"
+#include "sources/SourceLines.h"
 #include "support/ConversionErrors.h"
+#include "support/FileDescriptors.h"
 
 namespace quorvel {
 namespace {
@@ -27,11 +30,11 @@ using test::TempFolder;
 using test::WriteFile;
 
 // Converts `source` bytes into a fresh target and returns the target's bytes.
-std::string Convert(const std::string& source, NameFormat format = 6) {
+std::string Convert(const std::string& source, NameFormat format = 6, NameMode mode = NameMode::Table) {
     TempFolder folder;
     WriteFile(folder / "names.txt", source);
     RecordingNotifier notifier;
-    EXPECT_TRUE(ConvertFile(folder / "names.txt", folder / "names_en.txt", format, notifier));
+    EXPECT_TRUE(ConvertFile(folder / "names.txt", folder / "names_en.txt", format, notifier, mode));
     EXPECT_EQ(notifier.messages, std::vector<std::string>{kDoneMessage});
     EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"names.txt", "names_en.txt"}));
     return ReadFile(folder / "names_en.txt");
@@ -145,6 +148,123 @@ TEST(ConvertFile, EncodingIsSettledOnceFromTheStartOfTheText) {
     EXPECT_TRUE(Convert(ascii + "谢志强\n", 6) == Repeated("??? \r\n", ascii.size()) + "Xie Zhiqiang\r\n");
 }
 
+// `count` names in UTF-8, one per line: names of 2 or 3 table characters,
+// the last of them 方子舟.
+std::string OrdinaryNames(std::size_t count) {
+    const auto table = ChTable();
+    std::string gbk;
+    for (std::size_t i = 0; i + 1 < count; ++i) {
+        for (std::size_t k = 0; k < 2 + i % 2; ++k) {
+            const ChRow& row = table[(i * 577 + k * 1291) % table.size()];
+            gbk.append(reinterpret_cast<const char*>(row.key.data()), 2);
+        }
+        gbk += "\n";
+    }
+    return test::Utf8FromGbk(gbk) + "方子舟\n";
+}
+
+// 30 names in which every character is traditional (none reads the same in
+// simplified Chinese).
+std::string TraditionalNames() {
+    const char* const surnames[] = {"顧", "張", "陳", "劉", "楊", "趙", "孫", "鄭", "韓", "馮"};
+    const char* const given[] = {"維鈞", "學良", "國強", "麗華", "鵬飛",
+                                 "聰",   "義順", "寶龍", "鳳蘭", "偉傑"};
+    std::string names;
+    for (std::size_t i = 0; i < 30; ++i)
+        names += std::string(surnames[i % 10]) + given[(i * 3 + i / 10) % 10] + "\n";
+    return names;
+}
+
+// A UTF-8 source without a byte-order mark converts as its twin with one, in
+// both modes, whatever characters it holds and wherever the first of them is.
+TEST(ConvertFile, Utf8WithoutAMarkReadsAsItsTwinWithOne) {
+    const struct {
+        const char* what;
+        std::string text;
+        std::string standardLine;  // a line the standard mode must write
+    } cases[] = {
+        {"100 names, one with an emoji", OrdinaryNames(99) + "王小明😀\n", "Wang Xiaoming???"},
+        {"100 names, one Korean", "김민수\n" + OrdinaryNames(99), "Fang Zizhou"},
+        {"100 names, one European", OrdinaryNames(50) + "Müller Anna\n" + OrdinaryNames(49), "Fang Zizhou"},
+        {"a bullet for the middle dot among names", OrdinaryNames(10) + "阿沛•阿旺晋美\n" + OrdinaryNames(10),
+         "Fang Zizhou"},
+        {"a traditional name alone", "顧維鈞", "Gu Weijun"},
+        {"30 traditional names", TraditionalNames(), "Zheng Xueliang"},
+        {"a long line after 20,000 ASCII lines",
+         Repeated("Tom\n", 20000) + std::string(40000, ' ') + "张三\n", "Zhang San"},
+    };
+    for (const auto& c : cases) {
+        for (const NameMode mode : {NameMode::Table, NameMode::Standard}) {
+            const std::string unmarked = Convert(c.text, 6, mode);
+            const std::string marked = Convert("\xEF\xBB\xBF" + c.text, 6, mode);
+            EXPECT_TRUE(unmarked == marked)
+                << c.what << ", mode " << static_cast<int>(mode) << ":\n"
+                << unmarked.substr(unmarked.size() - std::min<std::size_t>(unmarked.size(), 200));
+            if (mode == NameMode::Standard) {
+                EXPECT_TRUE(test::Contains(unmarked, c.standardLine + "\r\n")) << c.what << ":\n" << unmarked;
+            }
+        }
+    }
+}
+
+// Converts `source` bytes read from a pipe, which cannot be read ahead.
+std::string ConvertThroughPipe(const std::string& source, NameMode mode) {
+    int ends[2];
+    if (::pipe(ends) != 0) return "no pipe";
+    std::thread writer([&] {
+        // Should the run stop early, the write fails instead of killing the test.
+        sigset_t pipeSignal;
+        sigemptyset(&pipeSignal);
+        sigaddset(&pipeSignal, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+        WriteAll(ends[1], source.data(), source.size());
+        ::close(ends[1]);
+    });
+    TempFolder folder;
+    const int target =
+        ::open((folder / "names_en.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    try {
+        RecordingNotifier notifier;
+        ConvertFile(FileOrStream::Stream(ends[0], "-"), FileOrStream::Stream(target, "names_en.txt"), 6,
+                    notifier, mode);
+    } catch (const std::exception& error) {
+        ADD_FAILURE() << error.what();
+    }
+    ::close(ends[0]);
+    writer.join();
+    ::close(target);
+    return ReadFile(folder / "names_en.txt");
+}
+
+// A source whose first non-ASCII byte comes after the reader's first block
+// converts as its ASCII lines and the rest converted apart, in both modes,
+// whatever the rest's encoding: a file read ahead to that byte, and a pipe,
+// settled only there.
+TEST(ConvertFile, SourceSettledAfterALongAsciiHeadConvertsAsItsParts) {
+    const std::string head = Repeated("Tom\n", 20000);
+    const struct {
+        const char* what;
+        std::string rest;
+    } cases[] = {
+        {"GBK", Gbk("谢志强\r\n方子舟\r\n")},
+        {"GBK with a broken byte", Gbk("谢志强\n") + "\x81\n" + Gbk("王明\n")},
+        {"GB18030 with a 4-byte character", test::Recode("王\U00020000明\n", "UTF-8", "GB18030")},
+        {"UTF-8", "谢志强\n顧維鈞\n"},
+        {"UTF-8 after a long line of spaces", std::string(40000, ' ') + "张三\n"},
+    };
+    for (const auto& c : cases) {
+        for (const NameMode mode : {NameMode::Table, NameMode::Standard}) {
+            const std::string parts = Convert(head, 6, mode) + Convert(c.rest, 6, mode);
+            const std::string fromFile = Convert(head + c.rest, 6, mode);
+            const std::string fromPipe = ConvertThroughPipe(head + c.rest, mode);
+            EXPECT_TRUE(fromFile == parts) << c.what << ", mode " << static_cast<int>(mode) << ": "
+                                           << fromFile.substr(fromFile.size() - 60);
+            EXPECT_TRUE(fromPipe == parts) << c.what << ", mode " << static_cast<int>(mode) << ": "
+                                           << fromPipe.substr(fromPipe.size() - 60);
+        }
+    }
+}
+
 TEST(ConvertFile, GbkThatAlsoReadsAsUtf8IsGbk) {
     EXPECT_EQ(Convert(Gbk("谢志强"), 6), "Xie Zhiqiang\r\n");
     EXPECT_EQ(Convert(Gbk("谢志强\r\n谢谢\r\n"), 6), "Xie Zhiqiang\r\nXie Xie\r\n");
@@ -210,6 +330,35 @@ TEST(ConvertFile, LinesOfAnyLengthAreConverted) {
             const std::string expected = ModelConversion(source, format);
             EXPECT_TRUE(Convert(source, format) == expected)
                 << "format " << format << ", line of " << line.size();
+        }
+    }
+}
+
+// A line comes in pieces once it fills the line reader's buffer, two long
+// lines' worth. Lines one byte shorter, exactly that long and one byte
+// longer, the last of them cut inside its last character, convert in both
+// modes as the whole line does.
+TEST(ConvertFile, LinesAtTheLongLineBoundaryConvertAsWholeLines) {
+    constexpr std::size_t kBoundary = 2 * SourceLines::kLongLine;
+    for (const NameMode mode : {NameMode::Table, NameMode::Standard}) {
+        const bool table = mode == NameMode::Table;
+        const std::string first = table ? Gbk("方子舟") : "欧阳修", last = table ? Gbk("王") : "明";
+        for (const std::size_t length : {kBoundary - 1, kBoundary, kBoundary + 1}) {
+            const std::string line = first + std::string(length - first.size() - last.size(), ' ') + last;
+            const std::string source = line + "\n" + first + "\n";
+            TempFolder folder;
+            WriteFile(folder / "names.txt", source);
+            SourceReader reader(folder / "names.txt", table ? LineEncoding::Gbk : LineEncoding::Unicode);
+            SourceLines lines(reader);
+            std::string_view head;
+            ASSERT_TRUE(lines.Next(head));
+            EXPECT_EQ(lines.LineContinues(), length >= kBoundary) << length;
+
+            auto name = [&](const std::string& text) {
+                return table ? ConvertName(text, 6) : ConvertStandardName(text, 6);
+            };
+            EXPECT_TRUE(Convert(source, 6, mode) == name(line) + "\r\n" + name(first) + "\r\n")
+                << "mode " << static_cast<int>(mode) << ", line of " << length;
         }
     }
 }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include "TestFiles.h"
 #include "names/ChDatabase.h"
@@ -11,6 +12,12 @@ namespace {
 using test::Gbk;
 
 std::string Key(const ChRow& row) { return std::string(reinterpret_cast<const char*>(row.key.data()), 2); }
+
+std::string Repeat(std::string_view text, int times) {
+    std::string result;
+    for (int i = 0; i < times; ++i) result += text;
+    return result;
+}
 
 bool IsValidUtf8(std::string_view text) {
     for (std::size_t i = 0; i < text.size();) {
@@ -34,10 +41,26 @@ TEST(SettleEncoding, FollowsTheEvidence) {
         {"UTF-8 names, full-width space and middle dot", "\u3000阿沛·阿旺晋美\r\n", true,
          SourceEncoding::Utf8},
         {"UTF-8 characters outside the table", "蔡梓萱\n", true, SourceEncoding::Utf8},
-        {"UTF-8 with a Latin letter no name holds", "王é\n", true, SourceEncoding::Gbk},
+        {"UTF-8 with one Latin letter", "王é\n", true, SourceEncoding::Utf8},
         {"UTF-8 cut off by the window", "方子舟\n王\xE6\x98", false, SourceEncoding::Utf8},
         {"UTF-8 cut off by the end of the file", "方子舟\n王\xE6\x98", true, SourceEncoding::Gbk},
         {"UTF-8 broken later in the window", "方子舟\n" + Gbk("王明"), false, SourceEncoding::Gbk},
+        // A short window: the more plausible reading as names wins.
+        {"UTF-8 traditional name alone", "顧維鈞", true, SourceEncoding::Utf8},
+        {"GBK traditional name alone", Gbk("顧維鈞\n"), true, SourceEncoding::Gbk},
+        {"UTF-8 Korean name alone", "김민수\n", true, SourceEncoding::Utf8},
+        {"UTF-8 name with an emoji", "王小明😀\n", true, SourceEncoding::Utf8},
+        {"UTF-8 bullet for the middle dot", "阿沛•阿旺晋美\n", true, SourceEncoding::Utf8},
+        {"UTF-8 half-width middle dot", "阿沛･阿旺晋美", true, SourceEncoding::Utf8},
+        {"GBK that reads as a Han character and a letter", Gbk("绶孼\n"), true, SourceEncoding::Gbk},
+        {"GBK names that are valid UTF-8", Gbk("谢志强\r\n谢谢\r\n"), true, SourceEncoding::Gbk},
+        // Validity alone: more than a few multi-byte characters, whatever they are.
+        {"as many GBK characters valid as UTF-8 as may be weighed", Gbk(Repeat("谢", kFewUtf8Characters)),
+         true, SourceEncoding::Gbk},
+        {"one more", Gbk(Repeat("谢", kFewUtf8Characters + 1)), true, SourceEncoding::Utf8},
+        {"UTF-8 Cyrillic names", "Иванов Иван\nПетров Пётр\n", true, SourceEncoding::Utf8},
+        {"UTF-8 names, each with a Latin letter", Repeat("王é\n", kFewUtf8Characters), true,
+         SourceEncoding::Utf8},
     };
     for (const auto& c : cases) EXPECT_EQ(SettleEncoding(c.window, c.complete), c.expected) << c.what;
 }
@@ -52,6 +75,33 @@ TEST(SettleEncoding, ReadsEveryTableCharacterAloneRight) {
             EXPECT_EQ(SettleEncoding(utf8 + ending, true), SourceEncoding::Utf8) << utf8;
         }
     }
+}
+
+// Every Han character GBK holds, the traditional and rare ones included,
+// alone in a file in either encoding: one character never reads the other way.
+TEST(SettleEncoding, ReadsEveryGbkHanCharacterAloneRight) {
+    iconv_t cd = iconv_open("UTF-8", "GBK");
+    ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
+    int checked = 0;
+    for (int lead = 0x81; lead <= 0xFE; ++lead) {
+        for (int trail = 0x40; trail <= 0xFE; ++trail) {
+            std::string gbk = {static_cast<char>(lead), static_cast<char>(trail)}, utf8(4, '\0');
+            char* in = gbk.data();
+            char* out = utf8.data();
+            std::size_t inLeft = 2, outLeft = 4;
+            if (iconv(cd, &in, &inLeft, &out, &outLeft) == static_cast<std::size_t>(-1)) continue;
+            utf8.resize(4 - outLeft);
+            // U+3400 to U+9FFF: extension A and the unified ideographs.
+            if (utf8.size() != 3 || utf8 < "\xE3\x90\x80" || utf8 > "\xE9\xBF\xBF") continue;
+            for (const std::string ending : {"", "\n"}) {
+                EXPECT_EQ(SettleEncoding(gbk + ending, true), SourceEncoding::Gbk) << utf8;
+                EXPECT_EQ(SettleEncoding(utf8 + ending, true), SourceEncoding::Utf8) << utf8;
+            }
+            ++checked;
+        }
+    }
+    iconv_close(cd);
+    EXPECT_GT(checked, 20000);
 }
 
 // Short GBK names made only of the characters whose codes are also UTF-8:

@@ -538,28 +538,36 @@ std::vector<const ChRow*> CharactersThatLookLikeUtf8() {
     return rows;
 }
 
-TEST(StrangeSources, GbkThatLooksLikeUtf8ForItsFirstBlocksIsReadAsGbk) {
+// Validity settles a look-ahead with more than a few multi-byte characters,
+// whatever they are: GBK made only of characters whose codes are also UTF-8
+// reads as UTF-8 (here letters of other scripts), as its twin with a mark,
+// and each byte after the look-ahead that is not UTF-8 becomes a marker.
+TEST(StrangeSources, GbkThatLooksLikeUtf8ForItsFirstBlocksIsReadAsUtf8) {
     const auto rows = CharactersThatLookLikeUtf8();
     ASSERT_GE(rows.size(), 20u);
-    std::string source, target;
+    std::string source;
     for (std::size_t i = 0; source.size() < 300 * 1024; ++i) {
         const ChRow& surname = *rows[i % rows.size()];
         const ChRow& given = *rows[(i * 7 + 3) % rows.size()];
         source.append(reinterpret_cast<const char*>(surname.key.data()), 2);
         source.append(reinterpret_cast<const char*>(given.key.data()), 2);
         source += "\r\n";
-        target += std::string(surname.pinyin) + std::string(given.pinyin) + "\r\n";
     }
     ASSERT_TRUE(IsUtf8(source));
     source += Gbk("方子舟") + "\r\n";  // B7 BD: no UTF-8 sequence starts with B7
-    target += "fangzizhou\r\n";
 
     TempFolder folder;
     WriteFile(folder / "names.txt", source);
+    WriteFile(folder / "marked.txt", "\xEF\xBB\xBF" + source);
     const Outcome outcome = Convert(folder / "names.txt", folder / "names_en.txt", 9);
     EXPECT_EQ(outcome.told, std::vector<std::string>{kDoneMessage}) << outcome.message;
-    EXPECT_TRUE(ReadFile(folder / "names_en.txt") == target);
-    EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"names.txt", "names_en.txt"}));
+    Convert(folder / "marked.txt", folder / "marked_en.txt", 9);
+    const std::string target = ReadFile(folder / "names_en.txt");
+    EXPECT_TRUE(target == ReadFile(folder / "marked_en.txt"));
+    EXPECT_TRUE(target.ends_with("\r\n" + std::string(18, '?') + "\r\n"))
+        << target.substr(target.size() - 40);
+    EXPECT_EQ(folder.Entries(),
+              (std::vector<std::string>{"marked.txt", "marked_en.txt", "names.txt", "names_en.txt"}));
 }
 
 }  // namespace

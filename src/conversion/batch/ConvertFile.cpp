@@ -100,30 +100,26 @@ private:
     NameWriter writer_;
 };
 
-// The standard mode: lines in the source's own GB18030 or UTF-8. Which of
-// the two is known once the source's encoding is settled; until then the
-// lines are ASCII, which both read alike.
-enum class StandardLines { Gb18030, Utf8, NotYetSettled };
+// The standard mode: lines in GB18030 or UTF-8, as the reader hands them on.
+enum class StandardLines { Gb18030, Utf8 };
 
 template <StandardLines kLines>
 class StandardNames {
 public:
-    StandardNames(NameFormat format, const SourceReader& reader) : writer_(format), reader_(reader) {}
+    explicit StandardNames(NameFormat format) : writer_(format) {}
 
     char* Write(std::string_view line, char* out) const {
         if constexpr (kLines == StandardLines::Gb18030) return writer_.WriteGb18030(line, out);
-        if constexpr (kLines == StandardLines::Utf8) return writer_.Write(line, out);
-        return reader_.Encoding() == SourceEncoding::Gbk ? writer_.WriteGb18030(line, out)
-                                                         : writer_.Write(line, out);
+        return writer_.Write(line, out);
     }
 
     // A line handed on in pieces: GB18030 pieces are decoded to UTF-8 first,
     // an unfinished character carried over to the next piece.
     void WriteLong(SourceLines& lines, std::string_view head, NameSink& sink) {
-        const bool gb18030 = reader_.Encoding() == SourceEncoding::Gbk;
+        constexpr bool gb18030 = kLines == StandardLines::Gb18030;
         Utf8Transcoder decoder(SourceEncoding::Gbk);
         auto utf8Of = [&](std::string_view piece, bool final) -> std::string_view {
-            if (!gb18030) return piece;
+            if constexpr (!gb18030) return piece;
             carry_ += piece;
             decoded_.resize(3 * carry_.size() + 4);
             std::string_view rest = carry_;
@@ -156,7 +152,6 @@ private:
     static constexpr std::size_t kSlice = 8 * 1024;
 
     StandardNameWriter writer_;
-    const SourceReader& reader_;
     std::string carry_, decoded_;
 };
 
@@ -196,14 +191,11 @@ void WriteNames(SourceReader& reader, Names& names, Output& output) {
 template <typename Output>
 void WriteNames(SourceReader& reader, NameFormat format, NameMode mode, Output& output) {
     if (mode == NameMode::Standard) {
-        if (!reader.Settled()) {
-            StandardNames<StandardLines::NotYetSettled> names(format, reader);
-            WriteNames(reader, names, output);
-        } else if (reader.Encoding() == SourceEncoding::Gbk) {
-            StandardNames<StandardLines::Gb18030> names(format, reader);
+        if (reader.TextEncoding() == SourceEncoding::Gbk) {
+            StandardNames<StandardLines::Gb18030> names(format);
             WriteNames(reader, names, output);
         } else {
-            StandardNames<StandardLines::Utf8> names(format, reader);
+            StandardNames<StandardLines::Utf8> names(format);
             WriteNames(reader, names, output);
         }
     } else {

@@ -1,66 +1,145 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "sources/EncodingDetection.h"
 
+#include "encoding/Utf8Transcoder.h"
 #include "names/ChDatabase.h"
 
 namespace quorvel {
 namespace {
 
-bool IsPlausibleInNames(char32_t c) {
-    return (c >= 0x4E00 && c <= 0x9FFF) ||             // CJK unified ideographs
-           (c >= 0x3400 && c <= 0x4DBF) ||             // extension A
-           (c >= 0x20000 && c <= 0x3134F) ||           // extensions B to G
-           (c >= 0xF900 && c <= 0xFAFF) ||             // compatibility ideographs
-           (c >= 0x2F800 && c <= 0x2FA1F) ||           // compatibility supplement
-           (c >= 0x3000 && c <= 0x303F) ||             // CJK symbols and punctuation
-           (c >= 0xFF00 && c <= 0xFFEF) ||             // full-width and half-width forms
-           c == 0x00B7 || c == 0x2027 || c == 0x30FB;  // middle dots
+// What one character of a reading costs it: the less likely in a list of
+// names, the more. Only the order and rough ratios matter. ASCII costs the
+// same in both readings except where GBK takes a byte as a trail byte (40
+// to 7E): such a byte read as ASCII is a Latin letter or sign glued to the
+// character before it, unlikely in a name when that is Chinese, Korean or
+// Japanese.
+enum Cost : int {
+    kAsciiCost = 1,
+    kGluedCost = 20,     // a byte 40 to 7E right after an East Asian character
+    kTableHanCost = 8,   // a character of the built-in table
+    kHanCost = 10,       // any other Han character
+    kNameMarkCost = 10,  // punctuation of names, Hangul, kana, full-width forms
+    kForeignCost = 20,   // letters of other scripts, symbols
+    kBrokenCost = 40,    // malformed, control, private use, unassigned
+};
+
+bool IsHan(char32_t c) {
+    return (c >= 0x4E00 && c <= 0x9FFF) ||    // CJK unified ideographs
+           (c >= 0x3400 && c <= 0x4DBF) ||    // extension A
+           (c >= 0x20000 && c <= 0x3134F) ||  // extensions B to G
+           (c >= 0xF900 && c <= 0xFAFF) ||    // compatibility ideographs
+           (c >= 0x2F800 && c <= 0x2FA1F);    // compatibility supplement
 }
 
-bool IsTableCharacter(unsigned char first, unsigned char second) {
-    return ChPinyinIndex().syllableOf[PairKey(first, second)] != 0;
+bool IsNameMark(char32_t c) {
+    return c == 0x00B7 || c == 0x2022 || c == 0x2027 ||  // middle dots and the bullet typed for one
+           (c >= 0x3000 && c <= 0x30FF) ||               // CJK punctuation, kana (U+30FB: a dot too)
+           (c >= 0xAC00 && c <= 0xD7A3) ||               // Hangul syllables
+           (c >= 0xFF01 && c <= 0xFFEF);                 // full-width and half-width forms
 }
 
-// How many table characters the bytes hold when read as GBK.
-int TableCharactersAsGbk(std::string_view bytes) {
-    int known = 0;
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const auto* const end = p + bytes.size();
-    while (p < end) {
-        const bool lead = *p >= 0x81 && *p <= 0xFE;
-        if (lead && end - p >= 2 && p[1] >= 0x40 && p[1] != 0x7F && p[1] != 0xFF) {
-            known += IsTableCharacter(p[0], p[1]);
-            p += 2;
-        } else {
-            ++p;
-        }
-    }
-    return known;
+bool IsBroken(char32_t c) {
+    return c < 0xA0 ||                      // C1 controls
+           (c >= 0xE000 && c <= 0xF8FF) ||  // private use: GBK's user-defined areas
+           c >= 0xF0000 ||                  // supplementary private use
+           (c >= 0xFDD0 && c <= 0xFDEF) ||  // noncharacters
+           (c & 0xFFFE) == 0xFFFE;
 }
 
-}  // namespace
+bool IsTableCode(std::uint16_t gbk) {
+    return gbk != 0 && ChPinyinIndex().syllableOf[PairKey(gbk >> 8, gbk & 0xFF)] != 0;
+}
 
-SourceEncoding SettleEncoding(std::string_view window, bool complete) {
-    int knownAsUtf8 = 0;
+// Han, Hangul syllables and kana.
+bool IsEastAsian(char32_t c) {
+    return IsHan(c) || (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0x3040 && c <= 0x30FF);
+}
+
+int AsciiCost(unsigned char b, bool afterEastAsian) {
+    return afterEastAsian && b >= 0x40 && b <= 0x7E ? kGluedCost : kAsciiCost;
+}
+
+// `gbk` is its GBK code when it has one (0 otherwise), to save a lookup.
+int CostOf(char32_t c, std::uint16_t gbk) {
+    if (IsHan(c)) return IsTableCode(gbk) ? kTableHanCost : kHanCost;
+    if (IsNameMark(c)) return kNameMarkCost;
+    if (IsBroken(c)) return kBrokenCost;
+    return kForeignCost;
+}
+
+struct Utf8Reading {
+    bool wellFormed = true;
+    int multiByte = 0;  // characters of more than one byte
+    long cost = 0;
+};
+
+// Reads the window as UTF-8; costs are summed only when `weigh` is set.
+Utf8Reading ReadAsUtf8(std::string_view window, bool complete, bool weigh) {
+    Utf8Reading reading;
+    bool afterEastAsian = false;
     for (std::size_t i = 0; i < window.size();) {
         const auto* p = reinterpret_cast<const unsigned char*>(window.data() + i);
         if (*p < 0x80) {
+            reading.cost += AsciiCost(*p, afterEastAsian);
+            afterEastAsian = false;
             ++i;
             continue;
         }
         const Utf8Prefix prefix = ReadUtf8Prefix(window.substr(i));
         if (!prefix.whole) {
-            if (prefix.open && !complete) break;  // cut off by the window
-            return SourceEncoding::Gbk;
+            if (!(prefix.open && !complete)) reading.wellFormed = false;  // else cut off by the window
+            break;
         }
-        char32_t c = *p & (0x7F >> prefix.length);
-        for (std::size_t k = 1; k < prefix.length; ++k) c = c << 6 | (p[k] & 0x3F);
-        if (!IsPlausibleInNames(c)) return SourceEncoding::Gbk;
-        if (const std::uint16_t code = GbkCodeOf(c))
-            knownAsUtf8 += IsTableCharacter(static_cast<unsigned char>(code >> 8), code & 0xFF);
+        ++reading.multiByte;
+        if (weigh) {
+            char32_t c = *p & (0x7F >> prefix.length);
+            for (std::size_t k = 1; k < prefix.length; ++k) c = c << 6 | (p[k] & 0x3F);
+            reading.cost += CostOf(c, GbkCodeOf(c));
+            afterEastAsian = IsEastAsian(c);
+        }
         i += prefix.length;
     }
-    return TableCharactersAsGbk(window) > knownAsUtf8 ? SourceEncoding::Gbk : SourceEncoding::Utf8;
+    return reading;
+}
+
+// The cost of the window read as GBK: a lead byte 81 to FE and a trail byte
+// 40 to FE but 7F make one character; any other byte above 7F is malformed.
+long CostAsGbk(std::string_view window, bool complete) {
+    long cost = 0;
+    bool afterEastAsian = false;
+    const auto* p = reinterpret_cast<const unsigned char*>(window.data());
+    const auto* const end = p + window.size();
+    while (p < end) {
+        const unsigned char lead = *p;
+        if (lead < 0x80) {
+            cost += AsciiCost(lead, afterEastAsian);
+            afterEastAsian = false;
+            ++p;
+            continue;
+        }
+        if (lead != 0x80 && lead != 0xFF && end - p >= 2 && p[1] >= 0x40 && p[1] != 0x7F && p[1] != 0xFF) {
+            const char32_t c = Gb18030PairCharacter(lead, p[1]);
+            cost += CostOf(c, static_cast<std::uint16_t>(lead << 8 | p[1]));
+            afterEastAsian = IsEastAsian(c);
+            p += 2;
+            continue;
+        }
+        if (end - p == 1 && !complete && lead != 0x80 && lead != 0xFF) break;  // cut off by the window
+        cost += kBrokenCost;
+        afterEastAsian = false;
+        ++p;
+    }
+    return cost;
+}
+
+}  // namespace
+
+SourceEncoding SettleEncoding(std::string_view window, bool complete) {
+    const Utf8Reading quick = ReadAsUtf8(window, complete, false);
+    if (!quick.wellFormed) return SourceEncoding::Gbk;
+    if (quick.multiByte > kFewUtf8Characters) return SourceEncoding::Utf8;
+    const long asUtf8 = ReadAsUtf8(window, complete, true).cost;
+    return asUtf8 < CostAsGbk(window, complete) ? SourceEncoding::Utf8 : SourceEncoding::Gbk;
 }
 
 }  // namespace quorvel

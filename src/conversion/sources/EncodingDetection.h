@@ -11,16 +11,28 @@ namespace quorvel {
 /// `window` of its bytes that begins at its first non-ASCII byte (the ASCII
 /// before it reads the same either way). `complete` says the window runs to
 /// the end of the file; otherwise a character cut off at its end is ignored.
+/// Returns Gbk or Utf8.
 ///
-/// The program's users write GBK, so GBK is the answer unless the evidence
-/// for UTF-8 is strong:
-/// 1. the window is well-formed UTF-8, and
-/// 2. every non-ASCII character in it is one a list of names may hold: a Han
-///    character, CJK punctuation, a full-width form or a middle dot (GBK
-///    read as UTF-8 gives Latin, Greek, Cyrillic or Arabic letters instead),
-///    and
-/// 3. read as UTF-8 it holds at least as many characters of the built-in
-///    table as read as GBK.
+/// Validity is the strongest evidence. GBK text is well-formed UTF-8 only by
+/// accident (谢志强 is), and the chance falls fast with every character, so:
+/// 1. a window that is not well-formed UTF-8 is GBK;
+/// 2. a well-formed window holding more than kFewUtf8Characters multi-byte
+///    characters is UTF-8, whatever characters they are;
+/// 3. a shorter one is read both ways, and the reading that is more
+///    plausible as a list of names wins, GBK on a tie. Each character of a
+///    reading costs the less the likelier it is in such a list: a Han
+///    character of the built-in table least, any other Han character
+///    (traditional and rare ones too), Hangul, kana and the punctuation of
+///    names a little more; letters of other scripts and symbols (what GBK
+///    read as UTF-8 turns into) much more; and bytes that GBK leaves
+///    malformed or only assigns to user-defined or no characters most. So
+///    more characters cost more: the same bytes read as 3-byte UTF-8 make
+///    fewer characters than read as 2-byte GBK.
+/// Neither a single character nor the table alone decides.
 SourceEncoding SettleEncoding(std::string_view window, bool complete);
+
+/// How many multi-byte UTF-8 characters a well-formed window may hold before
+/// its validity alone settles it as UTF-8.
+inline constexpr int kFewUtf8Characters = 8;
 
 }  // namespace quorvel

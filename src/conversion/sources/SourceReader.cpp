@@ -2,9 +2,12 @@
 #include "sources/SourceReader.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "encoding/Utf8Transcoder.h"
@@ -23,6 +26,17 @@ FileDescriptor OpenExistingSource(const std::string& path) {
     FileDescriptor file = OpenSource(path);
     if (!file.IsOpen()) throw SourceError("没找到源文件“" + path + "”");
     return file;
+}
+
+// The first byte in [p, end) that is not ASCII, or end.
+const char* FindNonAscii(const char* p, const char* end) {
+    for (; end - p >= 8; p += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        if ((word & 0x8080808080808080ULL) != 0) break;
+    }
+    while (p < end && static_cast<unsigned char>(*p) < 0x80) ++p;
+    return p;
 }
 }  // namespace
 
@@ -48,7 +62,9 @@ void SourceReader::FailRead(int errorNumber) const {
     throw SourceError("无法读取源文件" + DescribeFileError(path_, errorNumber));
 }
 
-// The first block settles the encoding at once, unless it is all ASCII.
+// Settles the source's encoding before anything is handed on, unless it is
+// a pipe whose first block is all ASCII, and fixes the encoding of the text
+// handed on either way.
 void SourceReader::Start() {
     FillRaw(kLookAhead);
     const ByteOrderMark mark = DetectByteOrderMark({raw_.data(), rawEnd_});
@@ -58,21 +74,73 @@ void SourceReader::Start() {
         return;
     }
     const char* const text = raw_.data();
-    std::size_t first = 0;
-    while (first < rawEnd_ && static_cast<unsigned char>(text[first]) < 0x80) ++first;
-    if (first == rawEnd_) return;
-    FillRaw(first + kLookAhead);
-    Settle(SettleEncoding({text + first, rawEnd_ - first}, rawAtEnd_));
+    const std::size_t first = static_cast<std::size_t>(FindNonAscii(text, text + rawEnd_) - text);
+    if (first < rawEnd_) {
+        FillRaw(first + kLookAhead);
+        Settle(SettleEncoding({text + first, rawEnd_ - first}, rawAtEnd_));
+    } else if (rawAtEnd_) {
+        Settle(SourceEncoding::Gbk);  // all ASCII: any encoding reads it alike
+    } else if (!SettleFurtherAhead() && lineEncoding_ == LineEncoding::Unicode) {
+        // The source's encoding is settled at its first non-ASCII byte, and
+        // a GBK source is converted then, so that the text stays UTF-8.
+        textEncoding_ = SourceEncoding::Utf8;
+    }
 }
 
-void SourceReader::Settle(SourceEncoding encoding) {
-    encoding_ = encoding;
+// A regular file can be read ahead without holding what is read: finds its
+// first non-ASCII byte past the first block, in the room behind that block,
+// and settles from the look-ahead there. Returns false for a source that
+// cannot be read ahead (a pipe), which is settled as it is read.
+bool SourceReader::SettleFurtherAhead() {
+    struct stat info;
+    off_t at = ::lseek(fd_, 0, SEEK_CUR);
+    if (at < 0 || ::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    char* const room = raw_.data() + rawEnd_;
+    const std::size_t roomSize = std::min(raw_.size() - rawEnd_, kLookAhead);
+    for (;;) {
+        const std::size_t n = ReadAt(room, roomSize, at);
+        if (n == 0) {
+            Settle(SourceEncoding::Gbk);  // all ASCII
+            return true;
+        }
+        const char* const first = FindNonAscii(room, room + n);
+        if (first < room + n) {
+            at += first - room;
+            const std::size_t window = ReadAt(room, roomSize, at);
+            Settle(SettleEncoding({room, window}, window < roomSize));
+            return true;
+        }
+        at += static_cast<off_t>(n);
+    }
+}
+
+// Reads up to `size` bytes at `offset` without moving the file's position;
+// fewer only at the end of the file.
+std::size_t SourceReader::ReadAt(char* out, std::size_t size, off_t offset) {
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::pread(fd_, out + got, size - got, offset + static_cast<off_t>(got));
+        if (n == 0) break;
+        if (n > 0)
+            got += static_cast<std::size_t>(n);
+        else if (errno != EINTR)
+            FailRead(errno);
+    }
+    return got;
+}
+
+// Settles the source's encoding: in Start, where it also fixes the text's
+// (still Gbk), or for a pipe at its first non-ASCII byte, after Start made
+// the text's Utf8.
+void SourceReader::Settle(SourceEncoding source) {
     settled_ = true;
-    const bool utf16 = encoding == SourceEncoding::Utf16Le || encoding == SourceEncoding::Utf16Be;
-    if (lineEncoding_ == LineEncoding::Unicode && utf16)
-        transcoder_ = std::make_unique<Utf8Transcoder>(encoding);
-    else if (lineEncoding_ == LineEncoding::Gbk && encoding != SourceEncoding::Gbk)
-        transcoder_ = std::make_unique<GbkTranscoder>(encoding);
+    if (lineEncoding_ == LineEncoding::Gbk) {
+        if (source != SourceEncoding::Gbk) transcoder_ = std::make_unique<GbkTranscoder>(source);
+        return;
+    }
+    if (source == SourceEncoding::Gbk && textEncoding_ == SourceEncoding::Gbk) return;  // GB18030
+    textEncoding_ = SourceEncoding::Utf8;
+    if (source != SourceEncoding::Utf8) transcoder_ = std::make_unique<Utf8Transcoder>(source);
 }
 
 std::size_t SourceReader::ReadRaw(char* out, std::size_t capacity) {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <sys/types.h>
+
 #include <memory>
 #include <string>
 
@@ -15,10 +17,10 @@ enum class LineEncoding {
     /// GBK bytes, for the table mode, which looks up 2-byte pairs: UTF-8 and
     /// UTF-16 sources are converted.
     Gbk,
-    /// The source's own bytes, for the standard mode, which reads characters:
-    /// a GBK source as GB18030 (its superset), a UTF-8 source as UTF-8
-    /// (whether well-formed or not), a UTF-16 source converted to UTF-8.
-    /// Encoding() tells which.
+    /// Characters, for the standard mode: GB18030 (GBK's superset) when the
+    /// source is settled as GBK by the constructor, else UTF-8 (a UTF-8
+    /// source as it is, whether well-formed or not; a UTF-16 source, or a
+    /// GBK pipe settled later, converted). TextEncoding() tells which.
     Unicode,
 };
 
@@ -28,9 +30,15 @@ enum class LineEncoding {
 /// A byte-order mark (UTF-8, UTF-16LE, UTF-16BE) settles the source's
 /// encoding. Without one, the encoding is settled by SettleEncoding from the
 /// 64 KB that follow the first non-ASCII byte, before any of them is handed
-/// on, and holds for the rest of the file: GBK unless the evidence for UTF-8
-/// is strong. Text that cannot be decoded becomes a marker that the name
-/// converters write as "???".
+/// on, and holds for the rest of the file. The constructor settles it: a
+/// regular file is read ahead to that byte, however far, without holding
+/// what it passes. Only a source that cannot be read ahead (a pipe), whose
+/// first 64 KB are ASCII, is settled later, at that byte; the ASCII before
+/// it, which reads the same in every encoding, is handed on first. Either
+/// way the encoding of the text handed on (TextEncoding) is fixed by the
+/// constructor, so that a reader of lines need never ask again. Text that
+/// cannot be decoded becomes a marker that the name converters write as
+/// "???".
 class SourceReader {
 public:
     /// Reads the source file `file`, as OpenSource opened it, from its start,
@@ -52,28 +60,27 @@ public:
     /// Throws SourceError on a read failure or when the text holds a NUL byte.
     std::size_t Read(char* out, std::size_t capacity);
 
-    /// The source's encoding: Gbk until it is settled.
-    SourceEncoding Encoding() const { return encoding_; }
-
-    /// Whether the encoding is settled: by a byte-order mark or by the first
-    /// block, unless that is all ASCII; else by the first Read that meets a
-    /// non-ASCII byte. Until then every byte handed on is ASCII.
-    bool Settled() const { return settled_; }
+    /// The encoding of the text that Read hands on, fixed from construction:
+    /// Gbk (GBK bytes for LineEncoding::Gbk, GB18030 for LineEncoding::Unicode)
+    /// or Utf8.
+    SourceEncoding TextEncoding() const { return textEncoding_; }
 
 private:
     void Start();
+    bool SettleFurtherAhead();
+    std::size_t ReadAt(char* out, std::size_t size, off_t offset);
     std::size_t ReadText(char* out, std::size_t capacity);
     std::size_t ReadRaw(char* out, std::size_t capacity);
     void FillRaw(std::size_t size);
-    void Settle(SourceEncoding encoding);
+    void Settle(SourceEncoding source);
     [[noreturn]] void FailRead(int errorNumber) const;
 
     std::string path_;
     FileDescriptor owned_;  // the descriptor the reader opened, if it did
     int fd_ = -1;
     LineEncoding lineEncoding_;
-    SourceEncoding encoding_ = SourceEncoding::Gbk;
-    bool settled_ = false;
+    SourceEncoding textEncoding_ = SourceEncoding::Gbk;
+    bool settled_ = false;  // whether the source's own encoding is known
     // Null while the bytes pass on as they are.
     std::unique_ptr<Transcoder> transcoder_;
     ByteBuffer raw_;  // bytes read ahead and not yet handed on
