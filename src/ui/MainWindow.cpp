@@ -223,10 +223,15 @@ void TfrmMain::ShowContextMenuAtFocus() {
 }
 
 void TfrmMain::OpenMenuBar() {
-    // As F10 does in the desktops' own programs: the first menu opens, the
-    // arrow keys move between the menus and their entries, Enter chooses.
+    // As F10 does in the desktops' own programs: the first menu opens with
+    // its first entry chosen, as after Alt and Down where the style has menu
+    // bar navigation; the arrow keys move between the menus and their
+    // entries, Enter chooses.
     const QList<QAction*> entries = menuBar()->actions();
-    if (!entries.isEmpty()) menuBar()->setActiveAction(entries.first());
+    if (entries.isEmpty()) return;
+    menuBar()->setActiveAction(entries.first());
+    if (QMenu* menu = entries.first()->menu(); menu && !menu->actions().isEmpty())
+        menu->setActiveAction(menu->actions().first());
 }
 
 void TfrmMain::CreateMenu() {
