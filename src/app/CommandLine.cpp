@@ -57,9 +57,10 @@ The standard name mode romanises every Han character, with the readings of
 surnames and the compound surnames, by the national rules for personal names
 (GB/T 28039-2011): a compound surname stays one word ("Ouyang Xiu", not
 "Ou Yangxiu"). Without it, only the 3500 frequently used characters are known,
-each with one reading. The window's context menu (a right click in the window)
-turns the mode on and off, and the window remembers the choice; while the mode
-is on, the caption of the format list says so.
+each with one reading. The window's context menu (a right click in the window,
+or Shift+F10) turns the mode on and off, and the window remembers the choice;
+while the mode is on, the caption of the format list says so. F10 opens the
+menus from the keyboard.
 
 The options of Qt, such as -platform and -style, are taken as well.
 )";

@@ -11,7 +11,7 @@ namespace quorvel::app {
 
 /// Does to the main window what the command line asks: turns the standard
 /// name mode on, and takes FILE as the source as if it had been confirmed in
-/// the open dialog.
+/// the open dialog, with the bytes of its path as they were given.
 void ApplyStartOptions(const StartOptions& options, ui::TfrmMain& frmMain);
 
 }  // namespace quorvel::app

@@ -3,8 +3,10 @@
 
 #include <QAbstractItemView>
 #include <QCompleter>
+#include <QFile>
 #include <QScreen>
 
+#include "ReadableText.h"
 #include "WindowPlacement.h"
 
 namespace quorvel::ui {
@@ -56,11 +58,18 @@ bool FileDialog::Execute() {
     else
         dialog.adjustSize();
     dialog.move(DialogPosition(owner_.screen()->availableGeometry(), WholeSize(dialog, owner_)));
-    connect(&dialog, &QFileDialog::fileSelected, this, &FileDialog::fileSelected);
+    // The name shown for a path that is not UTF-8 stands for its bytes.
+    QByteArray chosen;
+    connect(&dialog, &QFileDialog::fileSelected, this, [this, &chosen](const QString& name) {
+        chosen =
+            name == confirmedName_ && !confirmedPath_.isEmpty() ? confirmedPath_ : QFile::encodeName(name);
+        emit fileSelected(chosen);
+    });
 
     const bool confirmed = dialog.exec() == QDialog::Accepted;
     if (confirmed) {
         confirmedName_ = dialog.selectedFiles().value(0);
+        confirmedPath_ = chosen;
         // With details hidden the dialog names the chosen filter by its text.
         confirmedFilter_ = nameFilters_.value(shownFilters_.indexOf(dialog.selectedNameFilter()));
     }
@@ -70,8 +79,10 @@ bool FileDialog::Execute() {
     return confirmed;
 }
 
-void FileDialog::Confirm(const QString& path) {
-    confirmedName_ = path;
+void FileDialog::Confirm(const QByteArray& path) {
+    confirmedName_ =
+        ReadableFileName(std::string_view(path.constData(), static_cast<std::size_t>(path.size())));
+    confirmedPath_ = path;
     emit fileSelected(path);
 }
 

@@ -18,7 +18,9 @@ namespace quorvel::ui {
 /// filter confirmed last, and the folder, layout and size the user left it
 /// with. It opens with the name and filter confirmed last (the first filter
 /// until then); cancelling changes neither. It accepts names of files that do
-/// not exist, never asks before overwriting and adds no extension.
+/// not exist, never asks before overwriting and adds no extension. Paths are
+/// handed on as bytes: a name confirmed in the dialog as QFile::encodeName
+/// makes it, one given to Confirm() as it came, also when it is not UTF-8.
 class FileDialog : public QObject {
     Q_OBJECT
 
@@ -36,13 +38,15 @@ public:
     /// emitted while it is still open. Returns whether a file was confirmed.
     bool Execute();
 
-    /// Takes `path` as if the user had confirmed it in the dialog: it is the
-    /// name the dialog shows next, and fileSelected() is emitted.
-    void Confirm(const QString& path);
+    /// Takes the path `path` (bytes) as if the user had confirmed it in the
+    /// dialog: its readable form is the name the dialog shows next, and
+    /// fileSelected() is emitted. Confirming that name unchanged in the
+    /// dialog gives these bytes again.
+    void Confirm(const QByteArray& path);
 
 signals:
-    /// A file was confirmed.
-    void fileSelected(const QString& path);
+    /// A file was confirmed; `path` is its bytes.
+    void fileSelected(const QByteArray& path);
 
 private:
     QWidget& owner_;
@@ -50,6 +54,7 @@ private:
     QStringList shownFilters_;
     QStringList nameFilters_;
     QString confirmedName_;
+    QByteArray confirmedPath_;
     QString confirmedFilter_;
     QString folder_;
     QByteArray layout_;

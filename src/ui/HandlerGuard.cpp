@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "MessageBoxes.h"
+#include "ReadableText.h"
 
 namespace quorvel::ui {
 
@@ -12,7 +13,7 @@ void RunHandler(const std::function<void()>& handler) noexcept {
     try {
         handler();
     } catch (const std::exception& failure) {
-        ShowErrorBox(QString::fromUtf8(failure.what()));
+        ShowErrorBox(ReadableMessage(failure.what()));
     } catch (...) {
         ShowErrorBox(QStringLiteral("发生了未知的错误"));
     }

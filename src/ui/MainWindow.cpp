@@ -2,10 +2,9 @@
 #include "MainWindow.h"
 
 #include <QApplication>
-#include <QDir>
+#include <QCloseEvent>
 #include <QDropEvent>
 #include <QFile>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -15,11 +14,17 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QTimer>
+#include <QUrl>
+#include <filesystem>
+#include <utility>
+#include <vector>
 
 #include "AboutWindow.h"
 #include "AccessKeys.h"
 #include "ApplicationSetup.h"
+#include "BackgroundRun.h"
 #include "Controls.h"
 #include "FileDialog.h"
 #include "HandlerGuard.h"
@@ -49,15 +54,49 @@ QStringList FormatItems() {
     return items;
 }
 
-// The one local file a drop brings, if it brings exactly that: not several
-// files, a folder, or something that is not a file at all.
-QString DroppedFile(const QMimeData* data) {
+std::string ToStdString(const QByteArray& bytes) {
+    return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
+}
+
+// The bytes of the path of the one local file a drop brings, if it brings
+// exactly that: not several files, a folder, or something that is not a file
+// at all. They come from the address's percent-encoding, which keeps bytes
+// that are not UTF-8; toLocalFile() would replace them.
+std::string DroppedFile(const QMimeData* data) {
     if (!data || !data->hasUrls()) return {};
     const QList<QUrl> urls = data->urls();
     if (urls.size() != 1 || !urls[0].isLocalFile()) return {};
-    const QString path = urls[0].toLocalFile();
-    return QFileInfo(path).isFile() ? path : QString();
+    const QString host = urls[0].host();
+    if (!host.isEmpty() && host != u"localhost") return {};
+    const std::string path =
+        ToStdString(QByteArray::fromPercentEncoding(urls[0].path(QUrl::FullyEncoded).toLatin1()));
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error) ? path : std::string();
 }
+
+// Takes a drop as a copy, the one action that leaves the dragged file where
+// it is; a source that offers no copy is refused.
+bool TakeAsCopy(QDropEvent& event) {
+    if (DroppedFile(event.mimeData()).empty() || !(event.possibleActions() & Qt::CopyAction)) {
+        event.ignore();
+        return false;
+    }
+    event.setDropAction(Qt::CopyAction);
+    event.accept();
+    return true;
+}
+
+// Shows the messages of a run on the thread of the windows once it is over.
+class RecordingNotifier : public UserNotifier {
+public:
+    void ShowMessage(const std::string& text) override { messages_.push_back(text); }
+    void ShowAll(UserNotifier& notifier) const {
+        for (const std::string& text : messages_) notifier.ShowMessage(text);
+    }
+
+private:
+    std::vector<std::string> messages_;
+};
 
 }  // namespace
 
@@ -93,7 +132,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     btnOk->setGeometry(144, 232, 65, 25);
     btnOk->setDefault(true);
     btnOk->installEventFilter(new ModifiedEnterFilter(this));
-    connect(btnOk, &QPushButton::clicked, this, Guarded(this, &TfrmMain::btnOkClick));
+    connect(btnOk, &QPushButton::clicked, this, &TfrmMain::btnOkClicked);
 
     client->setMinimumSize(rgType->geometry().right() + 1, btnOk->geometry().bottom() + 1);
     scrollArea->setWidget(client);
@@ -109,12 +148,14 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
                                  {{QStringLiteral("???? (*.txt)"), QStringLiteral("*.txt")},
                                   {QStringLiteral("\?\?(*.*)"), QStringLiteral("*")}});
     OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
-    connect(OpenDialog1, &FileDialog::fileSelected, this, Guarded(this, &TfrmMain::OpenDialog1CanClose));
+    connect(OpenDialog1, &FileDialog::fileSelected, this,
+            [this](const QByteArray& path) { RunHandler([&] { OpenDialog1CanClose(ToStdString(path)); }); });
     SaveDialog1 = new FileDialog(*this, QFileDialog::AcceptSave,
                                  {{QStringLiteral("\?\?\?\?(*.txt)"), QStringLiteral("*.txt")},
                                   {QStringLiteral("\?\?(*.*)"), QStringLiteral("*")}});
     SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
-    connect(SaveDialog1, &FileDialog::fileSelected, this, Guarded(this, &TfrmMain::SaveDialog1CanClose));
+    connect(SaveDialog1, &FileDialog::fileSelected, this,
+            [this](const QByteArray& path) { RunHandler([&] { SaveDialog1CanClose(ToStdString(path)); }); });
 
     // The standard name mode is switched in the client area's context menu,
     // which is made when it is first asked for.
@@ -131,14 +172,26 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     setAcceptDrops(true);
 
     CreateMenu();
+    // The keys of the desktops: F10 goes to the menu bar, Shift+F10 opens the
+    // context menu as the Menu key does. Neither is a shortcut of a menu item.
+    auto* menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(menuKey, &QShortcut::activated, this, &TfrmMain::OpenMenuBar);
+    auto* contextKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), this);
+    connect(contextKey, &QShortcut::activated, this, &TfrmMain::ShowContextMenuAtFocus);
     resize(kWholeWindowSize);
 }
 
 void TfrmMain::SetNoteWindow(TfrmNote* note) { note_ = note; }
 
-void TfrmMain::OpenSource(const QString& path) {
-    OpenDialog1->Confirm(QDir::cleanPath(QDir::current().absoluteFilePath(path)));
+void TfrmMain::OpenSource(const std::string& path) {
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    if (error) absolute = path;
+    const std::string cleaned = absolute.lexically_normal().native();
+    OpenDialog1->Confirm(QByteArray(cleaned.data(), static_cast<qsizetype>(cleaned.size())));
 }
+
+void TfrmMain::OpenSource(const QString& path) { OpenSource(ToStdString(QFile::encodeName(path))); }
 
 void TfrmMain::SetNameMode(NameMode mode) {
     nameMode_ = mode;
@@ -158,6 +211,27 @@ void TfrmMain::ShowContextMenu(const QPoint& position) {
         contextMenu_->addAction(standardMode_);
     }
     contextMenu_->popup(client_->mapToGlobal(position));
+}
+
+void TfrmMain::ShowContextMenuAtFocus() {
+    // Where the Menu key would open it: at the control with the focus.
+    QWidget* focus = focusWidget();
+    const QPoint position = focus && client_->isAncestorOf(focus)
+                                ? focus->mapTo(client_, focus->rect().center())
+                                : client_->rect().center();
+    RunHandler([&] { ShowContextMenu(position); });
+}
+
+void TfrmMain::OpenMenuBar() {
+    // As F10 does in the desktops' own programs: the first menu opens with
+    // its first entry chosen, as after Alt and Down where the style has menu
+    // bar navigation; the arrow keys move between the menus and their
+    // entries, Enter chooses.
+    const QList<QAction*> entries = menuBar()->actions();
+    if (entries.isEmpty()) return;
+    menuBar()->setActiveAction(entries.first());
+    if (QMenu* menu = entries.first()->menu(); menu && !menu->actions().isEmpty())
+        menu->setActiveAction(menu->actions().first());
 }
 
 void TfrmMain::CreateMenu() {
@@ -200,16 +274,14 @@ void TfrmMain::CreateMenu() {
 
 void TfrmMain::N2Click() { OpenDialog1->Execute(); }
 
-void TfrmMain::OpenDialog1CanClose(const QString& path) {
-    SourceFile = QFile::encodeName(path).toStdString();
+void TfrmMain::OpenDialog1CanClose(const std::string& path) {
+    SourceFile = path;
     TargetFile = MakeTargetName(SourceFile);
 }
 
 void TfrmMain::N3Click() { SaveDialog1->Execute(); }
 
-void TfrmMain::SaveDialog1CanClose(const QString& path) {
-    TargetFile = QFile::encodeName(path).toStdString();
-}
+void TfrmMain::SaveDialog1CanClose(const std::string& path) { TargetFile = path; }
 
 void TfrmMain::N5Click() { close(); }
 
@@ -224,8 +296,33 @@ void TfrmMain::N10Click() {
 }
 
 void TfrmMain::btnOkClick() {
-    MessageBoxNotifier notifier;
-    if (!ConvertFile(SourceFile, TargetFile, rgType->ItemIndex(), notifier, nameMode_)) N2Click();
+    // The run goes on a thread of its own so that the window is drawn, shows
+    // the busy cursor and notes a close while it waits; its messages are shown
+    // here once it is over.
+    RecordingNotifier messages;
+    bool found = false;
+    const std::string source = SourceFile;
+    const std::string target = TargetFile;
+    const NameFormat format = rgType->ItemIndex();
+    const NameMode mode = nameMode_;
+    converting_ = true;
+    try {
+        RunInBackground([&] { found = ConvertFile(source, target, format, messages, mode); });
+    } catch (...) {
+        converting_ = false;
+        throw;
+    }
+    converting_ = false;
+    MessageBoxNotifier shown;
+    messages.ShowAll(shown);
+    if (!found) N2Click();
+}
+
+void TfrmMain::btnOkClicked() {
+    RunHandler([this] { btnOkClick(); });
+    // A close asked for during the run is carried out once the run and what
+    // it had to say are over.
+    if (std::exchange(closeAsked_, false)) close();
 }
 
 void TfrmMain::showEvent(QShowEvent* event) {
@@ -262,22 +359,21 @@ void TfrmMain::keyPressEvent(QKeyEvent* event) {
     QMainWindow::keyPressEvent(event);
 }
 
-void TfrmMain::dragEnterEvent(QDragEnterEvent* event) {
-    if (DroppedFile(event->mimeData()).isEmpty()) {
+void TfrmMain::closeEvent(QCloseEvent* event) {
+    if (converting_) {
+        closeAsked_ = true;
         event->ignore();
         return;
     }
-    event->acceptProposedAction();
+    QMainWindow::closeEvent(event);
 }
 
+void TfrmMain::dragEnterEvent(QDragEnterEvent* event) { TakeAsCopy(*event); }
+
+void TfrmMain::dragMoveEvent(QDragMoveEvent* event) { TakeAsCopy(*event); }
+
 void TfrmMain::dropEvent(QDropEvent* event) {
-    const QString path = DroppedFile(event->mimeData());
-    if (path.isEmpty()) {
-        event->ignore();
-        return;
-    }
-    event->acceptProposedAction();
-    OpenSource(path);
+    if (TakeAsCopy(*event)) RunHandler([&] { OpenSource(DroppedFile(event->mimeData())); });
 }
 
 }  // namespace quorvel::ui

@@ -3,6 +3,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <string>
 
 #include "names/NameMode.h"
 
@@ -20,8 +21,11 @@ class TfrmNote;
 /// The main window: the format list, the "确定" button that converts, the
 /// menu and the two file dialogs that set the program's source and target
 /// paths. Enter pressed anywhere in it presses "确定". A file dropped on it
-/// is taken as the source. Its context menu switches the standard name mode,
-/// which the format list's caption then shows.
+/// is taken as the source, and the drag's source is told it was copied. Its
+/// context menu (right click, the Menu key or Shift+F10) switches the
+/// standard name mode, which the format list's caption then shows. F10 opens
+/// the first menu of the menu bar. A conversion runs while the window takes
+/// no input; a close asked for meanwhile closes the window once it is over.
 class TfrmMain : public QMainWindow {
     Q_OBJECT
 
@@ -32,8 +36,11 @@ public:
     /// The instructions window that "说明" and the About window show.
     void SetNoteWindow(TfrmNote* note);
 
-    /// Takes `path` (made absolute) as the source, as if it had been
-    /// confirmed in the source file dialog.
+    /// Takes the file whose path is the bytes `path` (made absolute) as the
+    /// source, as if it had been confirmed in the source file dialog. The
+    /// bytes are kept as they are, whether or not they are UTF-8.
+    void OpenSource(const std::string& path);
+    /// OpenSource for a path as Qt names it.
     void OpenSource(const QString& path);
 
     /// Switches the name mode that "确定" converts in, and keeps the choice
@@ -42,9 +49,9 @@ public:
     NameMode CurrentNameMode() const { return nameMode_; }
 
     void N2Click();
-    void OpenDialog1CanClose(const QString& path);
+    void OpenDialog1CanClose(const std::string& path);
     void N3Click();
-    void SaveDialog1CanClose(const QString& path);
+    void SaveDialog1CanClose(const std::string& path);
     void N5Click();
     void N7Click();
     void N10Click();
@@ -53,12 +60,17 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
     void CreateMenu();
     void ShowContextMenu(const QPoint& position);
+    void ShowContextMenuAtFocus();
+    void OpenMenuBar();
+    void btnOkClicked();
     void ShowNameMode();
 
     QWidget* client_;
@@ -73,6 +85,8 @@ private:
     QPointer<TfrmNote> note_;
     NameMode nameMode_ = NameMode::Table;
     bool placed_ = false;
+    bool converting_ = false;
+    bool closeAsked_ = false;
 };
 
 }  // namespace quorvel::ui

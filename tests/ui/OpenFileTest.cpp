@@ -4,13 +4,16 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QDropEvent>
+#include <QFile>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 #include <memory>
+#include <string>
 
 #include "CommandLine.h"
 #include "MainWindow.h"
@@ -26,6 +29,19 @@ using namespace quorvel::ui::test;
 namespace {
 
 const QByteArray kFangZizhouGbk = "\xB7\xBD\xD7\xD3\xD6\xDB\r\n";
+
+// 名单 in GBK, which is not UTF-8, and in UTF-8.
+const std::string kNamesGbk = "\xC3\xFB\xB5\xA5";
+const std::string kNamesUtf8 = "名单";
+
+// What a file manager puts on the clipboard or in a drag for a file: its
+// address, with the bytes of its path percent-encoded.
+QMimeData* FileAddress(const std::string& path) {
+    auto* data = new QMimeData;
+    data->setData(QStringLiteral("text/uri-list"),
+                  "file://" + QByteArray::fromStdString(path).toPercentEncoding("/") + "\r\n");
+    return data;
+}
 
 }  // namespace
 
@@ -119,6 +135,113 @@ private slots:
         QTest::newRow("a missing file") << QStringList{"missing.txt"} << QString() << false;
         QTest::newRow("a web address") << QStringList{"https://example.org/names.txt"} << QString() << false;
         QTest::newRow("text") << QStringList{} << "names.txt" << false;
+    }
+
+    // A file whose name is not UTF-8 is opened by its bytes, from the command
+    // line and from a drop; its target is named from those bytes, beside it.
+    // The open dialog shows the name readably.
+    void namesAsBytes_data() {
+        QTest::addColumn<bool>("dropped");
+        QTest::addColumn<QByteArray>("name");
+        QTest::newRow("command line, GBK name") << false << QByteArray::fromStdString(kNamesGbk);
+        QTest::newRow("drop, GBK name") << true << QByteArray::fromStdString(kNamesGbk);
+        QTest::newRow("command line, UTF-8 name") << false << QByteArray::fromStdString(kNamesUtf8);
+        QTest::newRow("drop, UTF-8 name") << true << QByteArray::fromStdString(kNamesUtf8);
+    }
+
+    void namesAsBytes() {
+        QFETCH(bool, dropped);
+        QFETCH(QByteArray, name);
+        const std::string folder = QFile::encodeName(dir_->path()).toStdString();
+        const std::string source = folder + "/" + name.toStdString() + ".txt";
+        const std::string target = folder + "/" + name.toStdString() + "_en.txt";
+        WriteFileAt(source, kFangZizhouGbk);
+
+        if (dropped) {
+            std::unique_ptr<QMimeData> data(FileAddress(source));
+            const QPoint where = frmMain_->rect().center();
+            QDragEnterEvent enter(where, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(frmMain_.get(), &enter);
+            QVERIFY(enter.isAccepted());
+            QDropEvent drop(where, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(frmMain_.get(), &drop);
+            QVERIFY(drop.isAccepted());
+        } else {
+            const QString current = QDir::currentPath();
+            QVERIFY(QDir::setCurrent(dir_->path()));
+            app::ApplyStartOptions(app::ParseCommandLine({name.toStdString() + ".txt"}), *frmMain_);
+            QDir::setCurrent(current);
+        }
+        QCOMPARE(QByteArray::fromStdString(SourceFile), QByteArray::fromStdString(source));
+        QCOMPARE(QByteArray::fromStdString(TargetFile), QByteArray::fromStdString(target));
+
+        ModalAnswerer converted;
+        converted.Then(PressOk());
+        QTest::keyClick(frmMain_->windowHandle(), Qt::Key_Return);
+        QCOMPARE(converted.SeenNames(), QStringList{"messageBox"});
+        QCOMPARE(ReadFileAt(target), QByteArray("zizhou fang\r\n"));
+
+        // Confirming the name the open dialog shows keeps the bytes.
+        ModalAnswerer dialog;
+        dialog.Then([&](QWidget& open) {
+            QCOMPARE(FileNameText(open), QStringLiteral("名单.txt"));
+            qobject_cast<QDialog*>(&open)->accept();
+        });
+        TargetFile.clear();
+        frmMain_->findChild<QAction*>(QStringLiteral("N2"))->trigger();
+        QCOMPARE(dialog.SeenNames(), QStringList{"OpenDialog1"});
+        QCOMPARE(QByteArray::fromStdString(SourceFile), QByteArray::fromStdString(source));
+        QCOMPARE(QByteArray::fromStdString(TargetFile), QByteArray::fromStdString(target));
+    }
+
+    // A failure names the path readably, though its bytes are not UTF-8.
+    void failureNamesTheFileReadably() {
+        const std::string target =
+            QFile::encodeName(dir_->path()).toStdString() + "/missing/" + kNamesGbk + ".txt";
+        frmMain_->OpenSource(PathOf("names.txt"));
+        frmMain_->SaveDialog1CanClose(target);
+        ModalAnswerer failed;
+        failed.Then(PressOk());
+        QTest::keyClick(frmMain_->windowHandle(), Qt::Key_Return);
+        QCOMPARE(failed.SeenNames(), QStringList{"errorBox"});
+        QVERIFY2(failed.Seen()[0].text.contains(dir_->path() + "/missing/名单.txt"),
+                 qPrintable(failed.Seen()[0].text));
+    }
+
+    // A drop is taken as a copy whatever the source proposes, so that no
+    // file manager removes the list; a source that cannot copy is refused.
+    void dropIsACopy_data() {
+        QTest::addColumn<Qt::DropActions>("offered");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("copy, move or link") << (Qt::CopyAction | Qt::MoveAction | Qt::LinkAction) << true;
+        QTest::newRow("copy or move") << (Qt::CopyAction | Qt::MoveAction) << true;
+        QTest::newRow("only move") << Qt::DropActions(Qt::MoveAction) << false;
+    }
+
+    void dropIsACopy() {
+        QFETCH(Qt::DropActions, offered);
+        QFETCH(bool, taken);
+        std::unique_ptr<QMimeData> data(FileAddress(QFile::encodeName(PathOf("names.txt")).toStdString()));
+        const QPoint where = frmMain_->rect().center();
+        // The proposed action is what the drag's source asks for first.
+        QDragEnterEvent enter(where, offered, data.get(), Qt::LeftButton, Qt::NoModifier);
+        enter.setDropAction(Qt::MoveAction);
+        QApplication::sendEvent(frmMain_.get(), &enter);
+        QCOMPARE(enter.isAccepted(), taken);
+        QDragMoveEvent move(where, offered, data.get(), Qt::LeftButton, Qt::NoModifier);
+        move.setDropAction(Qt::MoveAction);
+        QApplication::sendEvent(frmMain_.get(), &move);
+        QCOMPARE(move.isAccepted(), taken);
+        QDropEvent drop(where, offered, data.get(), Qt::LeftButton, Qt::NoModifier);
+        drop.setDropAction(Qt::MoveAction);
+        QApplication::sendEvent(frmMain_.get(), &drop);
+        QCOMPARE(drop.isAccepted(), taken);
+        if (taken) {
+            QCOMPARE(enter.dropAction(), Qt::CopyAction);
+            QCOMPARE(move.dropAction(), Qt::CopyAction);
+            QCOMPARE(drop.dropAction(), Qt::CopyAction);
+        }
+        QCOMPARE(QString::fromStdString(SourceFile), taken ? PathOf("names.txt") : QString());
     }
 
     void drop() {

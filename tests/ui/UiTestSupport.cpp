@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
+#include <fstream>
+#include <iterator>
 
 namespace quorvel::ui::test {
 
@@ -121,6 +123,17 @@ void WriteFile(const QString& path, const QByteArray& content) {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(file.write(content), content.size());
+}
+
+QByteArray ReadFileAt(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return "(cannot read " + QByteArray::fromStdString(path) + ")";
+    return QByteArray::fromStdString(std::string(std::istreambuf_iterator<char>(file), {}));
+}
+
+void WriteFileAt(const std::string& path, const QByteArray& content) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    QVERIFY(file.write(content.constData(), content.size()));
 }
 
 }  // namespace quorvel::ui::test

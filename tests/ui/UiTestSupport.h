@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <deque>
 #include <functional>
+#include <string>
 #include <vector>
 
 class QWidget;
@@ -73,5 +74,10 @@ QString FileNameText(QWidget& fileDialog);
 QByteArray ReadFile(const QString& path);
 /// Writes a whole file, replacing it.
 void WriteFile(const QString& path, const QByteArray& content);
+
+/// ReadFile and WriteFile for a path given as its bytes, which need not be
+/// UTF-8.
+QByteArray ReadFileAt(const std::string& path);
+void WriteFileAt(const std::string& path, const QByteArray& content);
 
 }  // namespace quorvel::ui::test

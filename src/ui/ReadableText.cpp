@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ReadableText.h"
+
+#include <QStringDecoder>
+#include <string>
+
+#include "encoding/Utf8Transcoder.h"
+
+namespace quorvel::ui {
+
+namespace {
+
+bool IsUtf8(std::string_view bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    return !decoder.hasError();
+}
+
+QString FromGb18030(std::string_view bytes) {
+    Utf8Transcoder transcoder(SourceEncoding::Gbk);
+    std::string utf8;
+    char block[1024];
+    while (!bytes.empty()) {
+        const std::size_t written = transcoder.Convert(bytes, block, sizeof block, true);
+        if (written == 0) break;
+        utf8.append(block, written);
+    }
+    return QString::fromStdString(utf8);
+}
+
+constexpr std::string_view kOpeningQuote = "“";
+constexpr std::string_view kClosingQuote = "”";
+
+}  // namespace
+
+QString ReadableFileName(std::string_view path) {
+    if (IsUtf8(path)) return QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size()));
+    return FromGb18030(path);
+}
+
+QString ReadableMessage(std::string_view message) {
+    QString text;
+    while (!message.empty()) {
+        const std::size_t open = message.find(kOpeningQuote);
+        const std::size_t close =
+            open == std::string_view::npos ? open : message.find(kClosingQuote, open + kOpeningQuote.size());
+        if (close == std::string_view::npos) {
+            text += QString::fromUtf8(message.data(), static_cast<qsizetype>(message.size()));
+            break;
+        }
+        const std::size_t pathStart = open + kOpeningQuote.size();
+        text += QString::fromUtf8(message.data(), static_cast<qsizetype>(pathStart));
+        text += ReadableFileName(message.substr(pathStart, close - pathStart));
+        text += QString::fromUtf8(kClosingQuote.data(), static_cast<qsizetype>(kClosingQuote.size()));
+        message.remove_prefix(close + kClosingQuote.size());
+    }
+    return text;
+}
+
+}  // namespace quorvel::ui
