@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <optional>
 
 #include "TestFiles.h"
@@ -382,6 +383,86 @@ TEST(ConvertCsvTest, StreamsLargeFilesRecordByRecord) {
         }
     }
     ExpectRoster({"large", text, Stored::Gbk, ',', "B", 1, expected});
+}
+
+std::string Fixture(const std::string& name) {
+    return ReadFile(std::string(QUORVEL_ROSTER_FIXTURES "/") + name);
+}
+
+// The cells of CSV text as a spreadsheet holds them: quotes removed.
+std::vector<std::vector<std::string>> Cells(const std::string& text) {
+    std::vector<std::vector<std::string>> rows;
+    for (const RawRecord& record : SplitCsv(text, ',')) {
+        auto& row = rows.emplace_back();
+        for (const std::string& raw : record.fields) {
+            if (raw.empty() || raw[0] != '"') {
+                row.push_back(raw);
+                continue;
+            }
+            std::string cell;
+            for (std::size_t i = 1; i + 1 < raw.size(); ++i) {
+                cell += raw[i];
+                if (raw[i] == '"') ++i;
+            }
+            row.push_back(cell);
+        }
+    }
+    return rows;
+}
+
+// LibreOffice reads each converted fixture as the source plus one column:
+// every sheet cell as before, the new one beside the name column.
+TEST(ConvertCsvTest, LibreOfficeReadsTheSourcePlusOneColumn) {
+    if (std::system("command -v soffice >/dev/null") != 0) GTEST_SKIP() << "LibreOffice is not installed";
+    struct Checked {
+        const char* fixture;
+        Stored stored;
+        std::size_t nameColumn;
+        std::vector<std::string> expected;  // the new column, row by row ("-": no cell)
+    };
+    const Checked cases[] = {
+        {"roster-utf8-mark.csv",
+         Stored::Utf8Mark,
+         2,
+         {"", "学生姓名拼音", "Zhang San", "Ou Yangxiu", "", "Li Si"}},
+        {"roster-gbk-semicolon.csv", Stored::Gbk, 0, {"姓名拼音", "Wang Wu", "Zhao Liu", "Chen Qi"}},
+        {"roster-utf16-tab.csv", Stored::Utf16LeMark, 1, {"姓名拼音", "Sun Ba", "Zhou Jiu"}},
+        {"roster-no-header-cr.csv", Stored::Utf8, 1, {"Wu Shi", "Zheng Shiyi", "Qian Duoduo"}},
+    };
+    TempFolder folder;
+    std::string files;
+    for (const Checked& c : cases) {
+        // LibreOffice is told one encoding for all: GBK and UTF-16 are read
+        // in their UTF-8 form, after the converter wrote them in their own.
+        const std::string source = Fixture(c.fixture);
+        const std::string result = Convert(source);
+        const std::string name = c.fixture;
+        WriteFile(folder / ("source-" + name),
+                  c.stored == Stored::Utf8Mark ? source : Decode(source, c.stored));
+        WriteFile(folder / ("result-" + name),
+                  c.stored == Stored::Utf8Mark ? result : Decode(result, c.stored));
+        files += " source-" + name + " result-" + name;
+    }
+    const std::string command = "cd '" + folder.Path().string() +
+                                "' && soffice -env:UserInstallation=file://" + folder.Path().string() +
+                                "/profile --headless --infilter=CSV:44/59/9,34,76,1 --convert-to "
+                                "'csv:Text - txt - csv (StarCalc):44,34,76,1' --outdir out" +
+                                files + " >soffice.log 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(folder / "soffice.log");
+    for (const Checked& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const auto source = Cells(ReadFile(folder / ("out/source-" + std::string(c.fixture))));
+        auto result = Cells(ReadFile(folder / ("out/result-" + std::string(c.fixture))));
+        ASSERT_EQ(result.size(), source.size());
+        ASSERT_EQ(result.size(), c.expected.size());
+        for (std::size_t r = 0; r < result.size(); ++r) {
+            // LibreOffice writes every row as wide as the widest.
+            ASSERT_GT(result[r].size(), c.nameColumn + 1);
+            EXPECT_EQ(result[r][c.nameColumn + 1], c.expected[r]) << "row " << r;
+            result[r].erase(result[r].begin() + static_cast<std::ptrdiff_t>(c.nameColumn) + 1);
+            EXPECT_EQ(result[r], source[r]) << "row " << r;
+        }
+    }
 }
 
 TEST(RosterKindTest, KnowsRostersByExtension) {

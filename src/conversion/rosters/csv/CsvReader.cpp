@@ -32,6 +32,7 @@ const char* FindFieldEnd(const char* p, const char* end, char separator) {
 
 constexpr char kSeparators[] = {',', '\t', ';'};
 constexpr std::size_t kSniffRecords = 20;
+constexpr std::size_t kFirstBlock = 64 * 1024;
 
 }  // namespace
 
@@ -132,8 +133,16 @@ void AppendFieldText(std::string_view raw, bool quoted, std::string& out) {
 }
 
 CsvReader::CsvReader(SourceReader& reader)
-    : reader_(reader), buffer_(kHeadSize), next_(buffer_.data()), end_(buffer_.data()) {
+    : reader_(reader), buffer_(kFirstBlock), next_(buffer_.data()), end_(buffer_.data()) {
+    // The buffer grows to the head's size only for a source that long: a
+    // small roster takes a small buffer.
     Refill();
+    while (!atEnd_ && buffer_.size() < kHeadSize) {
+        buffer_.Grow(2 * buffer_.size(), static_cast<std::size_t>(end_ - next_));
+        next_ = buffer_.data();
+        end_ = next_ + buffer_.size() / 2;
+        Refill();
+    }
     separator_ = SniffCsvSeparator(Head(), atEnd_);
 }
 
