@@ -55,7 +55,8 @@ std::string_view TrimCell(std::string_view cell, SourceEncoding encoding) {
 // The new field's text as it is written: quoted when its text needs it or
 // when the name field beside it is quoted.
 void AppendField(std::string_view text, bool quote, char separator, std::string& out) {
-    quote = quote || text.find_first_of(std::string{'"', '\r', '\n', separator}) != std::string_view::npos;
+    for (std::size_t i = 0; i < text.size() && !quote; ++i)
+        quote = text[i] == '"' || text[i] == '\r' || text[i] == '\n' || text[i] == separator;
     if (!quote) {
         out.append(text);
         return;
@@ -126,6 +127,7 @@ public:
             for (auto& row : rows)
                 for (auto& cell : row) cell = Utf8OfGb18030(cell);
         column_ = FindNameColumn(rows, options_, "“" + reader_.Path() + "”");
+        csv.LimitFields(column_.column + 1);
         if (asList_) return WriteList(csv);
 
         const SourceEncoding encoding = reader_.Encoding();
@@ -170,8 +172,7 @@ private:
 
     void WriteRoster(CsvReader& csv, OutputBuffer& out) {
         for (CsvRecord record; csv.Next(record);) {
-            const CsvField& first = record.fields->front();
-            const bool emptyLine = record.fields->size() == 1 && first.end == first.begin;
+            const bool emptyLine = record.text.size() == record.breakLength;
             if (!NameCell(record) || emptyLine) {
                 out.Append(record.text);
                 continue;
@@ -181,8 +182,12 @@ private:
             field_.assign(1, separator_);
             const bool unicode = IsUnicode(reader_.Encoding());
             if (BelowHeader(record)) {
-                AppendField(unicode ? names_.Name(cell_) : names_.NameOfGbk(cell_), field.quoted, separator_,
-                            field_);
+                // A name is ASCII letters, spaces and '?', which no separator
+                // is: it needs quotes only beside a quoted name field.
+                const std::string_view name = unicode ? names_.Name(cell_) : names_.NameOfGbk(cell_);
+                if (field.quoted) field_ += '"';
+                field_.append(name);
+                if (field.quoted) field_ += '"';
             } else if (record.number == *column_.headerRow) {
                 // The header in the source's own bytes, so that nothing of it
                 // is lost to a round trip through UTF-8.

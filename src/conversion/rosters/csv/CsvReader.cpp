@@ -30,6 +30,38 @@ const char* FindFieldEnd(const char* p, const char* end, char separator) {
     return p;
 }
 
+// Moves `p` from the opening quote of a quoted field past its closing
+// quote; false when the text ends first (or, unless final, right after a
+// quote that may be doubled).
+bool SkipQuoted(const char*& p, const char* end, bool final) {
+    ++p;
+    for (;;) {
+        const void* quote = std::memchr(p, '"', static_cast<std::size_t>(end - p));
+        if (quote == nullptr) return false;
+        p = static_cast<const char*>(quote) + 1;
+        if (p == end) return final;
+        if (*p != '"') return true;
+        ++p;
+    }
+}
+
+// The end of a record whose last field ends at `p`: at a line break, or at
+// the end of the text when it is final.
+CsvScan EndRecord(const char* p, const char* begin, const char* end, bool final, std::size_t& recordEnd,
+                  std::size_t& breakLength) {
+    if (p == end) {
+        if (!final) return CsvScan::NeedMore;
+        breakLength = 0;
+    } else if (*p == '\r') {
+        if (p + 1 == end && !final) return CsvScan::NeedMore;
+        breakLength = p + 1 < end && p[1] == '\n' ? 2 : 1;
+    } else {
+        breakLength = 1;
+    }
+    recordEnd = static_cast<std::size_t>(p - begin) + breakLength;
+    return CsvScan::Record;
+}
+
 constexpr char kSeparators[] = {',', '\t', ';'};
 constexpr std::size_t kSniffRecords = 20;
 constexpr std::size_t kFirstBlock = 64 * 1024;
@@ -37,49 +69,36 @@ constexpr std::size_t kFirstBlock = 64 * 1024;
 }  // namespace
 
 CsvScan ScanCsvRecord(std::string_view text, char separator, bool final, std::vector<CsvField>& fields,
-                      std::size_t& recordEnd, std::size_t& breakLength) {
+                      std::size_t& recordEnd, std::size_t& breakLength, std::size_t fieldLimit) {
     fields.clear();
     const char* const begin = text.data();
     const char* const end = begin + text.size();
     const char* p = begin;
     for (;;) {
-        const char* const fieldBegin = p;
-        const bool quoted = p < end && *p == '"';
-        if (quoted) {
-            ++p;
-            for (;;) {
-                const void* quote = std::memchr(p, '"', static_cast<std::size_t>(end - p));
-                if (quote == nullptr) return final ? CsvScan::UnclosedQuote : CsvScan::NeedMore;
-                p = static_cast<const char*>(quote) + 1;
-                if (p == end && !final) return CsvScan::NeedMore;  // it may be doubled
-                if (p < end && *p == '"') {
-                    ++p;
+        if (fields.size() == fieldLimit) {
+            // The rest of the record is only passed over: look for quotes
+            // and line breaks, not for every separator.
+            const char* const restBegin = p;
+            while ((p = FindFieldEnd(p, end, '"')) < end && *p == '"') {
+                if (p != restBegin && p[-1] != separator) {
+                    ++p;  // a quote inside a field is text
                     continue;
                 }
-                break;
+                if (!SkipQuoted(p, end, final)) return final ? CsvScan::UnclosedQuote : CsvScan::NeedMore;
             }
+            return EndRecord(p, begin, end, final, recordEnd, breakLength);
         }
+        const char* const fieldBegin = p;
+        const bool quoted = p < end && *p == '"';
+        if (quoted && !SkipQuoted(p, end, final)) return final ? CsvScan::UnclosedQuote : CsvScan::NeedMore;
         p = FindFieldEnd(p, end, separator);
         fields.push_back(
             {static_cast<std::size_t>(fieldBegin - begin), static_cast<std::size_t>(p - begin), quoted});
-        if (p == end) {
-            if (!final) return CsvScan::NeedMore;
-            recordEnd = text.size();
-            breakLength = 0;
-            return CsvScan::Record;
-        }
-        if (*p == separator) {
+        if (p < end && *p == separator) {
             ++p;
             continue;
         }
-        if (*p == '\r') {
-            if (p + 1 == end && !final) return CsvScan::NeedMore;
-            breakLength = p + 1 < end && p[1] == '\n' ? 2 : 1;
-        } else {
-            breakLength = 1;
-        }
-        recordEnd = static_cast<std::size_t>(p - begin) + breakLength;
-        return CsvScan::Record;
+        return EndRecord(p, begin, end, final, recordEnd, breakLength);
     }
 }
 
@@ -176,7 +195,7 @@ bool CsvReader::Next(CsvRecord& record) {
             continue;
         }
         std::size_t recordEnd = 0, breakLength = 0;
-        switch (ScanCsvRecord(Head(), separator_, atEnd_, fields_, recordEnd, breakLength)) {
+        switch (ScanCsvRecord(Head(), separator_, atEnd_, fields_, recordEnd, breakLength, fieldLimit_)) {
             case CsvScan::Record:
                 record = {{next_, recordEnd}, &fields_, breakLength, number_++};
                 next_ += recordEnd;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,9 +41,10 @@ enum class CsvScan {
 /// fields go to `fields` (cleared first), and `recordEnd` and `breakLength`
 /// tell where it ends, its line break included (0 for a last record without
 /// one). `final` says the text is all there is: otherwise a record that
-/// reaches the end of `text`, or ends with a CR there, needs more.
+/// reaches the end of `text`, or ends with a CR there, needs more. Only the
+/// first `fieldLimit` fields are given; the rest of the record is passed over.
 CsvScan ScanCsvRecord(std::string_view text, char separator, bool final, std::vector<CsvField>& fields,
-                      std::size_t& recordEnd, std::size_t& breakLength);
+                      std::size_t& recordEnd, std::size_t& breakLength, std::size_t fieldLimit = SIZE_MAX);
 
 /// The separator of a CSV text, from its first records: of comma, tab and
 /// semicolon, the one that splits the most records into the same number of
@@ -55,8 +57,8 @@ void AppendFieldText(std::string_view raw, bool quoted, std::string& out);
 
 /// One record handed out by CsvReader: valid until the next call.
 struct CsvRecord {
-    std::string_view text;  // the record's bytes, its line break included
-    const std::vector<CsvField>* fields;
+    std::string_view text;                // the record's bytes, its line break included
+    const std::vector<CsvField>* fields;  // up to the reader's limit
     std::size_t breakLength;
     std::size_t number;  // 0 for the first record
 };
@@ -82,6 +84,10 @@ public:
     bool HeadIsAll() const { return atEnd_; }
     char Separator() const { return separator_; }
 
+    /// Next gives at most the first `count` fields of each record (all of
+    /// them until this is called).
+    void LimitFields(std::size_t count) { fieldLimit_ = count; }
+
     /// The texts of the fields (AppendFieldText, cut at `maxCellBytes`) of
     /// the first `maxRecords` whole records in the head, in the source's
     /// bytes. Throws RosterError for a quote never closed.
@@ -104,6 +110,7 @@ private:
     char separator_;
     std::vector<CsvField> fields_;
     std::size_t number_ = 0;
+    std::size_t fieldLimit_ = SIZE_MAX;
 };
 
 }  // namespace quorvel
