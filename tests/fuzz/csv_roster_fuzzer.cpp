@@ -5,8 +5,12 @@
 // with one field inserted at the same place in some records, every other
 // byte kept; or a list of ASCII names, one a line.
 //
-// Input: one control byte (format, mode, list or roster, which column the
-// user names), then the file's bytes.
+// Input: two control bytes, then the file's text. The first picks the format,
+// the mode, list or roster and which column the user names. When the second
+// is 1 modulo 8, a header and short records come before the text, so that
+// the text meets the end of the reader's first block (64 KB) or, with the
+// second byte's top two bits, of its first look (1 MB); bits 3 to 6 shift the
+// text by 8 bytes a step. Otherwise the file is exactly the text.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -35,47 +39,38 @@ void Check(bool condition) {
     if (!condition) std::abort();
 }
 
-// The records of `text`, each as its raw fields and line break, read as
-// plainly as possible: a quote opens a quoted field only at a field's start.
-struct Record {
-    std::vector<std::string> fields;
-    std::string lineBreak;
-};
-
-std::vector<Record> Split(std::string_view text, char separator) {
-    std::vector<Record> records;
-    Record record;
-    std::string field;
+// Reads the record at `at` in `text` as plainly as possible (a quote opens
+// a quoted field only at a field's start): its raw fields, quotes kept, and
+// its line break. Returns false at the end of the text.
+bool NextRecord(std::string_view text, std::size_t& at, char separator, std::vector<std::string_view>& fields,
+                std::string_view& lineBreak) {
+    if (at >= text.size()) return false;
+    fields.clear();
+    lineBreak = {};
+    std::size_t fieldStart = at;
     bool inQuotes = false, quoted = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
+    for (; at < text.size(); ++at) {
+        const char c = text[at];
         if (inQuotes) {
-            field += c;
-            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"')
-                field += text[++i];
+            if (c == '"' && at + 1 < text.size() && text[at + 1] == '"')
+                ++at;
             else if (c == '"')
                 inQuotes = false;
-        } else if (c == '"' && field.empty() && !quoted) {
+        } else if (c == '"' && at == fieldStart && !quoted) {
             inQuotes = quoted = true;
-            field += c;
         } else if (c == separator || c == '\r' || c == '\n') {
-            record.fields.push_back(field);
-            field.clear();
+            fields.push_back(text.substr(fieldStart, at - fieldStart));
             quoted = false;
+            fieldStart = at + 1;
             if (c == separator) continue;
-            record.lineBreak = c;
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') record.lineBreak += text[++i];
-            records.push_back(record);
-            record = {};
-        } else {
-            field += c;
+            const std::size_t breakLength = c == '\r' && at + 1 < text.size() && text[at + 1] == '\n' ? 2 : 1;
+            lineBreak = text.substr(at, breakLength);
+            at += breakLength;
+            return true;
         }
     }
-    if (!field.empty() || !record.fields.empty() || quoted) {
-        record.fields.push_back(field);
-        records.push_back(record);
-    }
-    return records;
+    fields.push_back(text.substr(fieldStart));
+    return true;
 }
 
 void CheckRoster(std::string_view source, std::string_view output) {
@@ -88,20 +83,22 @@ void CheckRoster(std::string_view source, std::string_view output) {
         output.remove_prefix(3);
     }
     const char separator = SniffCsvSeparator(source, true);
-    const std::vector<Record> in = Split(source, separator), out = Split(output, separator);
-    Check(in.size() == out.size());
-    for (std::size_t r = 0; r < in.size(); ++r) {
-        Check(in[r].lineBreak == out[r].lineBreak);
-        const auto& a = in[r].fields;
-        const auto& b = out[r].fields;
+    static std::vector<std::string_view> a, b;
+    std::string_view aBreak, bBreak;
+    std::size_t inAt = 0, outAt = 0;
+    for (;;) {
+        const bool more = NextRecord(source, inAt, separator, a, aBreak);
+        Check(more == NextRecord(output, outAt, separator, b, bBreak));
+        if (!more) break;
+        Check(aBreak == bBreak);
         if (a.size() == b.size()) {
             Check(a == b);
             continue;
         }
+        // One field inserted, after the name field.
         Check(b.size() == a.size() + 1);
         std::size_t k = 0;
         while (k < a.size() && a[k] == b[k]) ++k;
-        // The field inserted comes after the name field.
         Check(k > 0);
         for (std::size_t j = k; j < a.size(); ++j) Check(a[j] == b[j + 1]);
     }
@@ -123,9 +120,18 @@ void CheckList(std::string_view output) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size < 1) return 0;
-    const std::uint8_t control = data[0];
-    const std::string_view source(reinterpret_cast<const char*>(data + 1), size - 1);
+    if (size < 2) return 0;
+    const std::uint8_t control = data[0], placement = data[1];
+    const std::string_view text(reinterpret_cast<const char*>(data + 2), size - 2);
+    std::string source;
+    if ((placement & 7) == 1) {
+        source = "\xE5\xA7\x93\xE5\x90\x8D,x\n";  // 姓名,x
+        const std::size_t block = (placement & 0xC0) == 0xC0 ? CsvReader::kHeadSize : 64 * 1024;
+        const std::size_t length = block - 512 + 8 * ((placement >> 3) & 0x0F);
+        while (source.size() + 4 <= length) source += "a,b\n";
+        source.append(length - source.size(), 'c');
+    }
+    source.append(text);
     const NameFormat format = control % 10;
     const NameMode mode = control & 0x10 ? NameMode::Standard : NameMode::Table;
     const bool asList = control & 0x20;
