@@ -16,6 +16,9 @@ namespace {
 // reads no more of them.
 constexpr std::size_t kSampleCellBytes = 1024;
 
+// Han characters in well-formed UTF-8 that make a CSV text UTF-8.
+constexpr int kUtf8HanEvidence = 8;
+
 constexpr std::string_view kPinyin = "拼音";
 constexpr std::string_view kPinyinGbk = "\xC6\xB4\xD2\xF4";
 
@@ -123,14 +126,15 @@ public:
         CsvReader csv(reader_);
         separator_ = csv.Separator();
         SheetRows rows = csv.HeadFields(kNameColumnRows, kSampleCellBytes);
-        if (!IsUnicode(reader_.Encoding()))
+        SettleEncoding(csv);
+        if (!IsUnicode(Encoding()))
             for (auto& row : rows)
                 for (auto& cell : row) cell = Utf8OfGb18030(cell);
         column_ = FindNameColumn(rows, options_, "“" + reader_.Path() + "”");
         csv.LimitFields(column_.column + 1);
         if (asList_) return WriteList(csv);
 
-        const SourceEncoding encoding = reader_.Encoding();
+        const SourceEncoding encoding = Encoding();
         const bool utf16 = encoding == SourceEncoding::Utf16Le || encoding == SourceEncoding::Utf16Be;
         Utf16Output utf16Output(output_, encoding == SourceEncoding::Utf16Be);
         static constexpr char kMarks[][3] = {{'\xEF', '\xBB', '\xBF'}, {'\xFF', '\xFE'}, {'\xFE', '\xFF'}};
@@ -145,6 +149,51 @@ public:
     }
 
 private:
+    // The source's encoding: the reader's, unless the CSV check below
+    // settled UTF-8 where the reader took GBK.
+    SourceEncoding Encoding() const { return utf8_ ? SourceEncoding::Utf8 : reader_.Encoding(); }
+
+    // The reader settles a source without a mark by the rule for lists of
+    // names, which takes GBK when anything but names and CJK punctuation is
+    // in UTF-8. A CSV file's other fields hold far more: “quotes”, dashes,
+    // arrows, ℃, accented letters. Its text is UTF-8 when the first look
+    // (from its first non-ASCII byte) is all well-formed UTF-8, holds at
+    // least kUtf8HanEvidence Han characters and more of them than 2-byte
+    // characters: GBK bytes rarely chain into whole sequences, and when
+    // they do, mostly into 2-byte ones (GBK's common lead bytes C0 to DF
+    // lead 2-byte sequences in UTF-8). Both encodings pass through the
+    // reader untouched, so taking the other one changes only how cells are
+    // read.
+    void SettleEncoding(const CsvReader& csv) {
+        if (reader_.MarkLength() > 0 || !reader_.Settled() || reader_.Encoding() != SourceEncoding::Gbk)
+            return;
+        std::string_view text = csv.Head();
+        std::size_t at = 0;
+        while (at < text.size() && static_cast<unsigned char>(text[at]) < 0x80) ++at;
+        int han = 0, twoByte = 0;
+        while (at < text.size()) {
+            const auto byte = static_cast<unsigned char>(text[at]);
+            if (byte < 0x80) {
+                ++at;
+                continue;
+            }
+            const Utf8Prefix prefix = ReadUtf8Prefix(text.substr(at));
+            if (!prefix.whole) {
+                if (prefix.open && !csv.HeadIsAll()) break;  // cut off by the end of the look
+                return;
+            }
+            twoByte += prefix.length == 2;
+            if (prefix.length == 3) {
+                const char32_t c = (byte & 0x0Fu) << 12 |
+                                   (static_cast<unsigned char>(text[at + 1]) & 0x3Fu) << 6 |
+                                   (static_cast<unsigned char>(text[at + 2]) & 0x3Fu);
+                han += c >= 0x4E00 && c <= 0x9FFF;
+            }
+            at += prefix.length;
+        }
+        utf8_ = han >= kUtf8HanEvidence && han > twoByte;
+    }
+
     // The text of the name field of `record` into cell_; false when the
     // record does not reach the name column.
     bool NameCell(const CsvRecord& record) {
@@ -164,7 +213,7 @@ private:
         for (CsvRecord record; csv.Next(record);) {
             if (!BelowHeader(record)) continue;
             NameCell(record);
-            out.Append(IsUnicode(reader_.Encoding()) ? names_.LineName(cell_) : names_.LineNameOfGbk(cell_));
+            out.Append(IsUnicode(Encoding()) ? names_.LineName(cell_) : names_.LineNameOfGbk(cell_));
             out.Append("\r\n");
         }
         out.Flush();
@@ -180,7 +229,7 @@ private:
             const CsvField& field = (*record.fields)[column_.column];
             out.Append(record.text.substr(0, field.end));
             field_.assign(1, separator_);
-            const bool unicode = IsUnicode(reader_.Encoding());
+            const bool unicode = IsUnicode(Encoding());
             if (BelowHeader(record)) {
                 // A name is ASCII letters, spaces and '?', which no separator
                 // is: it needs quotes only beside a quoted name field.
@@ -191,7 +240,7 @@ private:
             } else if (record.number == *column_.headerRow) {
                 // The header in the source's own bytes, so that nothing of it
                 // is lost to a round trip through UTF-8.
-                std::string header(TrimCell(cell_, reader_.Encoding()));
+                std::string header(TrimCell(cell_, Encoding()));
                 header += unicode ? kPinyin : kPinyinGbk;
                 AppendField(header, field.quoted, separator_, field_);
             } else {
@@ -209,6 +258,7 @@ private:
     bool asList_;
     char separator_ = ',';
     NameColumn column_;
+    bool utf8_ = false;  // UTF-8 by the CSV check, not the reader
     std::string cell_, field_;
 };
 
