@@ -7,7 +7,7 @@
 //
 // Input: two control bytes, then the file's text. The first picks the format,
 // the mode, list or roster and which column the user names. When the second
-// is 1 modulo 8, a header and short records come before the text, so that
+// is 1 modulo 8, a header and long records come before the text, so that
 // the text meets the end of the reader's first block (64 KB) or, with the
 // second byte's top two bits, of its first look (1 MB); bits 3 to 6 shift the
 // text by 8 bytes a step. Otherwise the file is exactly the text.
@@ -128,7 +128,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         source = "\xE5\xA7\x93\xE5\x90\x8D,x\n";  // 姓名,x
         const std::size_t block = (placement & 0xC0) == 0xC0 ? CsvReader::kHeadSize : 64 * 1024;
         const std::size_t length = block - 512 + 8 * ((placement >> 3) & 0x0F);
-        while (source.size() + 4 <= length) source += "a,b\n";
+        // Long records, so that the model and the run pass over them fast.
+        const std::string record = "a," + std::string(1021, 'b') + "\n";
+        while (source.size() + record.size() <= length) source += record;
         source.append(length - source.size(), 'c');
     }
     source.append(text);

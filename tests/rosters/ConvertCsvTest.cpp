@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <optional>
@@ -127,6 +129,10 @@ std::string Convert(const std::string& source, const RosterOptions& options = {}
     }
     EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"名单.csv", "名单_en.csv"}));
     return ReadFile(folder / "名单_en.csv");
+}
+
+std::string Fixture(const std::string& name) {
+    return ReadFile(std::string(QUORVEL_ROSTER_FIXTURES "/") + name);
 }
 
 using NewFields = std::vector<std::optional<std::string>>;  // none: the record got no field
@@ -329,6 +335,22 @@ TEST(ConvertCsvTest, WritesThePlainListOfNames) {
     }
 }
 
+// Standard input to standard output: the same bytes as file to file.
+TEST(ConvertCsvTest, ConvertsBetweenDescriptors) {
+    const std::string source = Fixture("roster-utf8-mark.csv");
+    TempFolder folder;
+    WriteFile(folder / "in.csv", source);
+    const int in = ::open((folder / "in.csv").c_str(), O_RDONLY);
+    const int out = ::open((folder / "out.csv").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(in, 0);
+    ASSERT_GE(out, 0);
+    DescriptorOutput output(out, "-");
+    ConvertCsv(in, "-", output, 6, NameMode::Table, {}, false);
+    ::close(in);
+    ::close(out);
+    EXPECT_EQ(ReadFile(folder / "out.csv"), Convert(source));
+}
+
 // A run that fails leaves the old target as it was and no other file.
 TEST(ConvertCsvTest, RefusesBadRostersAndWritesNothing) {
     struct Refused {
@@ -397,10 +419,6 @@ TEST(ConvertCsvTest, StreamsLargeFilesRecordByRecord) {
         }
     }
     ExpectRoster({"large", text, Stored::Gbk, ',', "B", 1, expected});
-}
-
-std::string Fixture(const std::string& name) {
-    return ReadFile(std::string(QUORVEL_ROSTER_FIXTURES "/") + name);
 }
 
 // The cells of CSV text as a spreadsheet holds them: quotes removed.
