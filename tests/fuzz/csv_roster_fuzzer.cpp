@@ -123,13 +123,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 2) return 0;
     const std::uint8_t control = data[0], placement = data[1];
     const std::string_view text(reinterpret_cast<const char*>(data + 2), size - 2);
-    std::string source;
+    // Kept from run to run, so that their memory is reused.
+    static std::string source;
+    static StringOutput output;
+    source.clear();
+    output.text.clear();
     if ((placement & 7) == 1) {
         source = "\xE5\xA7\x93\xE5\x90\x8D,x\n";  // 姓名,x
         const std::size_t block = (placement & 0xC0) == 0xC0 ? CsvReader::kHeadSize : 64 * 1024;
         const std::size_t length = block - 512 + 8 * ((placement >> 3) & 0x0F);
         // Long records, so that the model and the run pass over them fast.
-        const std::string record = "a," + std::string(1021, 'b') + "\n";
+        static const std::string record = "a," + std::string(1021, 'b') + "\n";
         while (source.size() + record.size() <= length) source += record;
         source.append(length - source.size(), 'c');
     }
@@ -148,7 +152,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         written += static_cast<std::size_t>(n);
     }
     lseek(fd, 0, SEEK_SET);
-    StringOutput output;
     try {
         ConvertCsv(fd, "roster.csv", output, format, mode, options, asList);
         if (asList)
