@@ -69,6 +69,7 @@ void SourceReader::Start() {
     FillRaw(kLookAhead);
     const ByteOrderMark mark = DetectByteOrderMark({raw_.data(), rawEnd_});
     if (mark.length > 0) {
+        mark_ = mark;
         rawStart_ = mark.length;
         Settle(mark.encoding);
         return;

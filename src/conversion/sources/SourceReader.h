@@ -65,6 +65,10 @@ public:
     /// or Utf8.
     SourceEncoding TextEncoding() const { return textEncoding_; }
 
+    /// The byte-order mark the source began with (skipped, not handed on):
+    /// its encoding and length, the length 0 when it had none.
+    ByteOrderMark Mark() const { return mark_; }
+
 private:
     void Start();
     bool SettleFurtherAhead();
@@ -81,6 +85,7 @@ private:
     LineEncoding lineEncoding_;
     SourceEncoding textEncoding_ = SourceEncoding::Gbk;
     bool settled_ = false;  // whether the source's own encoding is known
+    ByteOrderMark mark_{SourceEncoding::Gbk, 0};
     // Null while the bytes pass on as they are.
     std::unique_ptr<Transcoder> transcoder_;
     ByteBuffer raw_;  // bytes read ahead and not yet handed on

@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "encoding/TextEncoding.h"
+#include "names/NameMode.h"
+#include "names/NameRomanisation.h"
+#include "names/StandardNames.h"
+
+namespace quorvel {
+
+/// Romanises the name cells of a roster, each exactly as a text line holding
+/// the same characters would be: in the table mode the cell's characters as
+/// GBK (one without a 2-byte GBK code, or a broken sequence, becoming A3 BF
+/// as GbkTranscoder has it), then NameWriter; in the standard mode
+/// StandardNameWriter. Results are views into the writer, valid until its
+/// next call.
+class CellNameWriter {
+public:
+    /// Throws std::out_of_range when `format` is not 0 to 9.
+    CellNameWriter(NameFormat format, NameMode mode);
+
+    /// The name of a UTF-8 cell; empty for an empty or blank cell (blanks as
+    /// IsBlankText has them), which gets an empty cell beside it.
+    std::string_view Name(std::string_view utf8Cell);
+
+    /// The name of a cell of GBK bytes, read as a GBK text line is (as
+    /// GB18030 in the standard mode); empty for a blank cell.
+    std::string_view NameOfGbk(std::string_view gbkCell);
+
+    /// The cell's line in a plain list of names: what the cell would give as
+    /// a line of a text file, so a blank cell gives what a blank line gives
+    /// ("???" in most formats) and the list keeps one line per row.
+    std::string_view LineName(std::string_view utf8Cell);
+    std::string_view LineNameOfGbk(std::string_view gbkCell);
+
+private:
+    template <typename Writer>
+    std::string_view Write(const Writer& writer, std::string_view line);
+    std::string_view WriteGb18030(std::string_view line);
+
+    NameMode mode_;
+    NameWriter table_;
+    StandardNameWriter standard_;
+    GbkTranscoder toGbk_{SourceEncoding::Utf8};
+    std::string gbk_, name_;
+};
+
+/// Whether a cell of GBK bytes holds nothing but blanks: bytes up to 32 and
+/// the ideographic space A1 A1 (read in pairs, so a trail byte is no blank).
+bool IsBlankGbk(std::string_view gbk);
+
+}  // namespace quorvel

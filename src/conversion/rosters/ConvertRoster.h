@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "names/NameMode.h"
+#include "names/NameRomanisation.h"
+#include "rosters/RosterOptions.h"
+#include "rosters/RosterOutput.h"
+
+namespace quorvel {
+
+/// The kinds of roster a source may be, beside a text file.
+enum class RosterKind { Csv, Workbook };
+
+/// The kind of roster `path` names by its extension (case-insensitive):
+/// ".csv" or ".xlsx"; none for anything else, which is read as a text file.
+std::optional<RosterKind> RosterKindOf(const std::string& path);
+
+/// Converts the CSV file at `source` into `output` (not committed: the
+/// caller commits it once this returns).
+///
+/// The roster (`asList` false) is the source with one field more, right
+/// after the name column (FindNameColumn, from the source's first rows):
+/// the header row gets the name header plus "拼音", rows above it an empty
+/// field, rows below it the name (CellNameWriter; an empty field for an
+/// empty name), a row too short to reach the name column and an empty line
+/// nothing. Every
+/// other byte is copied as it is: fields with their quotes, separators, line
+/// ends (CR LF, LF or CR), the byte-order mark and the encoding (UTF-8, GBK,
+/// or UTF-16 with a mark; the encoding is found as for text sources). The
+/// new field is quoted only when its text needs it.
+///
+/// The list (`asList` true) is the name of each row below the header, one a
+/// line, each ending CR LF, as a text target holds them: ASCII, and a row
+/// with an empty name cell gives what a blank text line gives.
+///
+/// Memory stays bounded whatever the file's size: only the first rows are
+/// held, to find the column. Throws SourceError when the source cannot be
+/// read, RosterError when it has no name column, the named column does not
+/// exist, a quote is never closed or a name field is absurdly long;
+/// TargetError from `output`; std::out_of_range for a bad `format`.
+void ConvertCsv(const std::string& source, RosterOutput& output, NameFormat format, NameMode mode,
+                const RosterOptions& options, bool asList);
+
+/// ConvertCsv for a source that is an open descriptor (standard input),
+/// read from where it stands and not closed; `sourceName` names it.
+void ConvertCsv(int sourceFd, const std::string& sourceName, RosterOutput& output, NameFormat format,
+                NameMode mode, const RosterOptions& options, bool asList);
+
+}  // namespace quorvel

@@ -1,0 +1,83 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "rosters/RosterOptions.h"
+
+namespace quorvel {
+
+/// The first rows of a sheet, each a row of UTF-8 cell texts by column index
+/// (0 is column A). A row may be shorter than others; a missing cell is empty.
+using SheetRows = std::vector<std::vector<std::string>>;
+
+/// How many rows are searched for the header: title rows above it are common.
+inline constexpr std::size_t kHeaderSearchRows = 20;
+/// How many non-empty cells of a column decide whether it holds names.
+inline constexpr std::size_t kNameSampleCells = 100;
+/// How many first rows a reader should hand to FindNameColumn: the header
+/// search and the name sample with room to spare. Fewer are fine.
+inline constexpr std::size_t kNameColumnRows = kHeaderSearchRows + 2 * kNameSampleCells;
+
+/// Where a sheet's names are.
+struct NameColumn {
+    std::size_t column = 0;                // 0 is column A
+    std::optional<std::size_t> headerRow;  // 0-based; none when the sheet has no header
+    std::string header;                    // the header cell's text, trimmed of blanks
+
+    /// The new column's header: the name header plus "拼音" ("姓名拼音"),
+    /// or "拼音" when the name header is empty.
+    std::string PinyinHeader() const { return header + "拼音"; }
+};
+
+/// Finds the name column in `rows`, the first rows of a sheet.
+///
+/// Without `options.column`: the first cell, row by row in the first
+/// kHeaderSearchRows rows, that reads 姓名, ends in 姓名 (学生姓名) or reads
+/// 名字, blanks ignored, is the header. Without such a header, the column
+/// whose first kNameSampleCells non-empty cells are mostly (more than half)
+/// names of 2 to 4 Han characters; of several, the one with the most such
+/// names, then the leftmost. Its first non-empty cell is then its header when
+/// it holds no Han character at all ("Name") and lies in the header rows;
+/// otherwise the sheet has no header.
+///
+/// With `options.column`: letters (A, b, AA) or a number (1-based) name the
+/// column directly; the header row is still found as above when the rule
+/// finds one, and the column's cell in it is the header. Any other text names
+/// the column whose header cell, trimmed, reads exactly that; so do letters
+/// or a number beyond the last column when a header reads exactly them.
+///
+/// `where` names the file (and sheet) in messages, e.g. “名单.csv”.
+/// Throws RosterError when no name column is found or the named column does
+/// not exist (beyond every row of `rows`, or no header reads the text).
+NameColumn FindNameColumn(const SheetRows& rows, const RosterOptions& options, const std::string& where);
+
+/// The letters of a 0-based column index: 0 "A", 25 "Z", 26 "AA", 16383 "XFD".
+std::string ColumnLetters(std::size_t column);
+
+/// The 0-based index of column letters (either case), or none when `letters`
+/// is empty, holds anything else, or is beyond 7 letters.
+std::optional<std::size_t> ColumnIndexOf(std::string_view letters);
+
+/// A cell reference such as "B12": 0-based column and row.
+struct CellReference {
+    std::size_t column;
+    std::size_t row;
+};
+
+/// Parses "B12" (letters, then a row number from 1, nothing else; "$" marks
+/// not accepted). None when `reference` is not one.
+std::optional<CellReference> ParseCellReference(std::string_view reference);
+
+/// Whether a UTF-8 text holds nothing but blanks: ASCII bytes up to 32,
+/// U+00A0, U+3000 and U+FEFF.
+bool IsBlankText(std::string_view utf8);
+
+/// `utf8` without the blanks of IsBlankText at either end.
+std::string_view TrimBlanks(std::string_view utf8);
+
+}  // namespace quorvel

@@ -1,0 +1,79 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "sources/ByteBuffer.h"
+#include "targets/TargetWriter.h"
+
+namespace quorvel {
+
+/// Where a converted roster goes: a target file or an open descriptor. The
+/// converters only Write; whoever made the output calls Commit once the
+/// conversion returned, so a failure leaves an existing target as it was.
+class RosterOutput {
+public:
+    virtual ~RosterOutput() = default;
+    /// Writes all of `data`. Throws TargetError when that fails.
+    virtual void Write(const char* data, std::size_t size) = 0;
+    /// Puts the output in place. Throws TargetError when that fails.
+    virtual void Commit() = 0;
+};
+
+/// A target file, written through TargetWriter: replaced whole on Commit, or
+/// left alone when Commit is never called.
+class TargetOutput : public RosterOutput {
+public:
+    /// Throws TargetError as TargetWriter does.
+    explicit TargetOutput(const std::string& target) : writer_(target) {}
+    void Write(const char* data, std::size_t size) override { writer_.Write(data, size); }
+    void Commit() override { writer_.Commit(); }
+
+private:
+    TargetWriter writer_;
+};
+
+/// An open descriptor (standard output), written as the conversion goes and
+/// not closed; what was written before a failure stays written. `name`
+/// names it in messages.
+class DescriptorOutput : public RosterOutput {
+public:
+    DescriptorOutput(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+    void Write(const char* data, std::size_t size) override;
+    void Commit() override {}
+
+private:
+    int fd_;
+    std::string name_;
+};
+
+/// Collects small writes into blocks for a RosterOutput.
+class OutputBuffer {
+public:
+    static constexpr std::size_t kBlockSize = 64 * 1024;
+
+    explicit OutputBuffer(RosterOutput& output) : output_(output), block_(kBlockSize) {}
+
+    void Append(std::string_view bytes) {
+        if (bytes.size() > kBlockSize - used_) return AppendLarge(bytes);
+        std::memcpy(block_.data() + used_, bytes.data(), bytes.size());
+        used_ += bytes.size();
+    }
+    void Append(char byte) {
+        if (used_ == kBlockSize) Flush();
+        block_.data()[used_++] = byte;
+    }
+    /// Writes what was appended to the output.
+    void Flush();
+
+private:
+    void AppendLarge(std::string_view bytes);
+
+    RosterOutput& output_;
+    ByteBuffer block_;
+    std::size_t used_ = 0;
+};
+
+}  // namespace quorvel

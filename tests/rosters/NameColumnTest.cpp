@@ -1,0 +1,157 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <gtest/gtest.h>
+
+#include "TestFiles.h"
+#include "rosters/NameColumn.h"
+#include "rosters/RosterErrors.h"
+
+namespace quorvel {
+namespace {
+
+// A sheet written row by row, cells separated by '|'.
+SheetRows Sheet(std::initializer_list<std::string_view> rows) {
+    SheetRows sheet;
+    for (const std::string_view row : rows) {
+        auto& cells = sheet.emplace_back();
+        std::size_t start = 0;
+        for (std::size_t bar; (bar = row.find('|', start)) != std::string_view::npos; start = bar + 1)
+            cells.emplace_back(row.substr(start, bar - start));
+        cells.emplace_back(row.substr(start));
+    }
+    return sheet;
+}
+
+struct Found {
+    std::size_t column;
+    std::optional<std::size_t> headerRow;
+    std::string header;
+};
+
+struct ColumnCase {
+    const char* name;
+    SheetRows rows;
+    std::string column;  // what the user named
+    Found expected;
+};
+
+TEST(FindNameColumnTest, FindsTheColumnTheRulesName) {
+    const SheetRows names = Sheet({"编号|姓名|班级", "1|张三|一班", "2|欧阳修|二班"});
+    const ColumnCase cases[] = {
+        {"header 姓名", names, "", {1, 0, "姓名"}},
+        {"header ending in 姓名, under a title row",
+         Sheet({"2024 级新生名单", "", "序号|学号|学生姓名", "1|001|李四"}),
+         "",
+         {2, 2, "学生姓名"}},
+        {"header 名字, blanks around it", Sheet({"学号|　名字 ", "1|王五"}), "", {1, 0, "名字"}},
+        {"header spaced out as forms do", Sheet({"序号|姓  名", "1|赵六"}), "", {1, 0, "姓  名"}},
+        {"a header in the twentieth row",
+         Sheet({"", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "备注|姓名"}),
+         "",
+         {1, 19, "姓名"}},
+        {"no header: the column of names",
+         Sheet({"1|13800000000|张三", "2|13900000000|李 四", "3|13700000000|欧阳娜娜"}),
+         "",
+         {2, {}, ""}},
+        {"no name header: a header without Han characters is kept",
+         Sheet({"No|Name|Phone", "1|张三|1", "2|李四|2", "3|王五|3"}),
+         "",
+         {1, 0, "Name"}},
+        {"no header: the column with more names wins",
+         Sheet({"张三|李四", "王五|赵六", "陈七|2", "孙八|3", "周九|4"}),
+         "",
+         {0, {}, ""}},
+        {"letter names the column, header row from the rule", names, "c", {2, 0, "班级"}},
+        {"number names the column", names, "1", {0, 0, "编号"}},
+        {"letter without a header row", Sheet({"1|张三", "2|李四"}), "B", {1, {}, ""}},
+        {"header text names the column", names, "班级", {2, 0, "班级"}},
+        {"letters beyond the sheet that a header reads", Sheet({"ID|联系人", "1|张三"}), "ID", {0, 0, "ID"}},
+    };
+    for (const ColumnCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const NameColumn found = FindNameColumn(c.rows, RosterOptions{"", c.column}, "“t.csv”");
+        EXPECT_EQ(found.column, c.expected.column);
+        EXPECT_EQ(found.headerRow, c.expected.headerRow);
+        EXPECT_EQ(found.header, c.expected.header);
+    }
+}
+
+TEST(FindNameColumnTest, RefusesWhatNamesNoColumn) {
+    struct Refused {
+        const char* name;
+        SheetRows rows;
+        std::string column;
+        std::string message;  // a part of the message
+    };
+    std::vector<std::string> late(kHeaderSearchRows, "x");
+    late.push_back("姓名");
+    SheetRows lateHeader;
+    for (const auto& cell : late) lateHeader.push_back({cell});
+    const Refused cases[] = {
+        {"no header, no names", Sheet({"编号|电话", "1|138", "2|139"}), "", "没有找到姓名列：“t.csv”"},
+        {"a header past the rows searched", lateHeader, "", "没有找到姓名列"},
+        {"half the cells names is not most", Sheet({"张三", "李四", "Smith", "Jones"}), "", "没有找到姓名列"},
+        {"an empty sheet", {}, "", "没有找到姓名列"},
+        {"a column beyond the sheet", Sheet({"姓名|班级", "张三|一"}), "D",
+         "没有 D 列（第 4 列），最后一列是 B"},
+        {"a number beyond the sheet", Sheet({"姓名", "张三"}), "3", "没有 C 列"},
+        {"column 0", Sheet({"姓名", "张三"}), "0", "列号从 1 开始"},
+        {"a header nobody wrote", Sheet({"姓名", "张三"}), "联系人", "没有写着“联系人”的表头"},
+    };
+    for (const Refused& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            FindNameColumn(c.rows, RosterOptions{"", c.column}, "“t.csv”");
+            ADD_FAILURE() << "no error";
+        } catch (const RosterError& error) {
+            EXPECT_TRUE(test::Contains(error.what(), c.message)) << error.what();
+        }
+    }
+}
+
+TEST(ColumnLettersTest, LettersAndIndexesRoundTrip) {
+    EXPECT_EQ(ColumnLetters(0), "A");
+    EXPECT_EQ(ColumnLetters(25), "Z");
+    EXPECT_EQ(ColumnLetters(26), "AA");
+    EXPECT_EQ(ColumnLetters(701), "ZZ");
+    EXPECT_EQ(ColumnLetters(702), "AAA");
+    EXPECT_EQ(ColumnLetters(16383), "XFD");
+    for (std::size_t column = 0; column < 20000; ++column)
+        ASSERT_EQ(ColumnIndexOf(ColumnLetters(column)), column) << column;
+    EXPECT_EQ(ColumnIndexOf("xfd"), 16383u);
+    for (const char* bad : {"", "A1", "1", "姓名", "A-", "ABCDEFGH"}) EXPECT_FALSE(ColumnIndexOf(bad)) << bad;
+}
+
+TEST(ColumnLettersTest, ParsesCellReferences) {
+    struct Reference {
+        const char* text;
+        std::optional<std::pair<std::size_t, std::size_t>> expected;
+    };
+    const Reference cases[] = {
+        {"A1", {{0, 0}}},    {"B12", {{1, 11}}}, {"xfd1048576", {{16383, 1048575}}},
+        {"AA10", {{26, 9}}}, {"A0", {}},         {"A01", {}},
+        {"1", {}},           {"A", {}},          {"$A$1", {}},
+        {"A1B", {}},         {"", {}},           {"A1234567890", {}},
+    };
+    for (const Reference& c : cases) {
+        const auto parsed = ParseCellReference(c.text);
+        ASSERT_EQ(parsed.has_value(), c.expected.has_value()) << c.text;
+        if (parsed) {
+            EXPECT_EQ(std::make_pair(parsed->column, parsed->row), *c.expected) << c.text;
+        }
+    }
+}
+
+TEST(BlankTextTest, TrimsEveryBlank) {
+    EXPECT_EQ(TrimBlanks(" \t　张三\u00A0 "), "张三");
+    EXPECT_EQ(TrimBlanks("\uFEFF姓 名\r"), "姓 名");
+    EXPECT_EQ(TrimBlanks("张"), "张");
+    EXPECT_TRUE(IsBlankText(" 　\t\u00A0"));
+    EXPECT_TRUE(IsBlankText(""));
+    EXPECT_FALSE(IsBlankText(" x "));
+    // A broken sequence is no blank, and a trail byte is not taken for one.
+    EXPECT_EQ(TrimBlanks("a\xE3\x80"), "a\xE3\x80");
+    EXPECT_EQ(TrimBlanks("\x80 "), "\x80");
+}
+
+}  // namespace
+}  // namespace quorvel
