@@ -1,0 +1,85 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "rosters/workbook/ConvertWorkbook.h"
+
+#include "rosters/CellNames.h"
+#include "rosters/ConvertRoster.h"
+#include "rosters/NameColumn.h"
+#include "rosters/RosterErrors.h"
+#include "rosters/workbook/SharedStrings.h"
+#include "rosters/workbook/SheetRewriter.h"
+#include "rosters/workbook/SheetSurvey.h"
+#include "rosters/workbook/WorkbookParts.h"
+#include "rosters/workbook/ZipWriter.h"
+
+namespace quorvel {
+namespace {
+
+// Fast: the sheet is the only entry compressed here, and the time of a run
+// is mostly its deflating.
+constexpr int kSheetDeflateLevel = 1;
+
+}  // namespace
+
+void ConvertWorkbookArchive(const WorkbookArchive& archive, RosterOutput& output, NameFormat format,
+                            NameMode mode, const RosterOptions& options, bool asList) {
+    CellNameWriter names(format, mode);
+    const std::string& file = archive.DisplayName();
+    const WorkbookParts parts = FindWorkbookParts(archive);
+    const WorkbookSheet& sheet = ChooseSheet(parts, options.sheet, file);
+    const std::optional<std::uint64_t> sheetIndex = archive.Find(sheet.part);
+    if (!sheetIndex)
+        throw RosterError("工作簿“" + file + "”中的工作表“" + sheet.name + "”找不到内容（“" + sheet.part +
+                          "”），文件可能已损坏，没有转换");
+
+    std::optional<SharedStrings> strings;
+    if (parts.sharedStrings)
+        if (const std::optional<std::uint64_t> index = archive.Find(*parts.sharedStrings)) {
+            strings.emplace();
+            strings->Load(archive, *index, *parts.sharedStrings);
+        }
+    SharedStrings* shared = strings ? &*strings : nullptr;
+
+    SheetSurvey survey(sheet.part, file, shared, !asList);
+    survey.ParseEntry(archive, *sheetIndex);
+    const NameColumn column =
+        FindNameColumn(survey.Rows(), options, "“" + file + "”的工作表“" + sheet.name + "”");
+
+    SheetPlan plan;
+    plan.nameColumn = column.column;
+    if (column.headerRow) plan.headerRow = survey.RowNumbers()[*column.headerRow];
+    plan.pinyinHeader = column.PinyinHeader();
+
+    if (asList) {
+        SheetNameList list(sheet.part, file, shared, plan, names, output);
+        list.ParseEntry(archive, *sheetIndex);
+        list.Finish();
+        return;
+    }
+
+    plan.newColumn = std::max(survey.LastUsedColumn().value_or(0), column.column) + 1;
+    if (plan.newColumn > kLastSheetColumn)
+        throw RosterError("“" + file + "”的工作表“" + sheet.name +
+                          "”已用到最后一列（XFD），右边没有地方放拼音列，没有转换");
+
+    ZipWriter zip(output);
+    for (std::uint64_t index = 0; index < archive.EntryCount(); ++index) {
+        if (index != *sheetIndex) {
+            archive.CopyStored(index, zip);
+            continue;
+        }
+        zip.BeginDeflated(archive.FieldsOf(index), kSheetDeflateLevel);
+        SheetRewriter rewriter(sheet.part, file, shared, plan, names, zip);
+        archive.Read(index, [&rewriter](const char* data, std::size_t size) { rewriter.Feed(data, size); });
+        rewriter.Finish();
+        zip.EndDeflated();
+    }
+    zip.Finish(archive.Comment());
+}
+
+void ConvertWorkbook(const std::string& source, RosterOutput& output, NameFormat format, NameMode mode,
+                     const RosterOptions& options, bool asList) {
+    const WorkbookArchive archive = WorkbookArchive::Open(source);
+    ConvertWorkbookArchive(archive, output, format, mode, options, asList);
+}
+
+}  // namespace quorvel
