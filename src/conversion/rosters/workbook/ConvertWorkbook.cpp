@@ -32,11 +32,12 @@ void ConvertWorkbookArchive(const WorkbookArchive& archive, RosterOutput& output
                           "”），文件可能已损坏，没有转换");
 
     std::optional<SharedStrings> strings;
-    if (parts.sharedStrings)
-        if (const std::optional<std::uint64_t> index = archive.Find(*parts.sharedStrings)) {
-            strings.emplace();
-            strings->Load(archive, *index, *parts.sharedStrings);
-        }
+    std::optional<std::uint64_t> stringsIndex;
+    if (parts.sharedStrings) stringsIndex = archive.Find(*parts.sharedStrings);
+    if (stringsIndex) {
+        strings.emplace();
+        strings->Load(archive, *stringsIndex, *parts.sharedStrings);
+    }
     SharedStrings* shared = strings ? &*strings : nullptr;
 
     SheetSurvey survey(sheet.part, file, shared, !asList);
@@ -64,6 +65,9 @@ void ConvertWorkbookArchive(const WorkbookArchive& archive, RosterOutput& output
     ZipWriter zip(output);
     for (std::uint64_t index = 0; index < archive.EntryCount(); ++index) {
         if (index != *sheetIndex) {
+            // An entry is copied as stored only once it has read back whole
+            // (its CRC matched): a damaged workbook is refused, not copied.
+            if (index != stringsIndex) archive.Read(index, [](const char*, std::size_t) {});
             archive.CopyStored(index, zip);
             continue;
         }

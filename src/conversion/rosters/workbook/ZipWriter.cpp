@@ -28,6 +28,7 @@ void ZipWriter::Flush() {
 }
 
 void ZipWriter::Put(const void* data, std::size_t size) {
+    if (size == 0) return;
     offset_ += size;
     const char* bytes = static_cast<const char*>(data);
     if (size >= buffer_.size()) {
