@@ -40,8 +40,14 @@ void ConvertWorkbookArchive(const WorkbookArchive& archive, RosterOutput& output
     }
     SharedStrings* shared = strings ? &*strings : nullptr;
 
-    SheetSurvey survey(sheet.part, file, shared, !asList);
+    // The first rows go through the parser; the last used column comes from
+    // a scan of the whole sheet, or, when the scan cannot vouch for it, from
+    // the parser too.
+    std::optional<std::size_t> lastColumn;
+    if (!asList) lastColumn = ScanLastUsedColumn(archive, *sheetIndex);
+    SheetSurvey survey(sheet.part, file, shared, !asList && !lastColumn);
     survey.ParseEntry(archive, *sheetIndex);
+    if (!lastColumn) lastColumn = survey.LastUsedColumn();
     const NameColumn column =
         FindNameColumn(survey.Rows(), options, "“" + file + "”的工作表“" + sheet.name + "”");
 
@@ -57,7 +63,7 @@ void ConvertWorkbookArchive(const WorkbookArchive& archive, RosterOutput& output
         return;
     }
 
-    plan.newColumn = std::max(survey.LastUsedColumn().value_or(0), column.column) + 1;
+    plan.newColumn = std::max(lastColumn.value_or(0), column.column) + 1;
     if (plan.newColumn > kLastSheetColumn)
         throw RosterError("“" + file + "”的工作表“" + sheet.name +
                           "”已用到最后一列（XFD），右边没有地方放拼音列，没有转换");

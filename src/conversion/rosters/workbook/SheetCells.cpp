@@ -51,6 +51,8 @@ void SheetCells::StartElement(const char* name, const char** attributes) {
         kind_ = kind == "s" ? Kind::Shared : kind == "inlineStr" ? Kind::Inline : Kind::Other;
         inCell_ = true;
         wantText_ = WantsText(row_, column_);
+        // Text is reported only where it is wanted: the parser runs faster.
+        if (wantText_) ReportText(true);
         value_.clear();
         inline_.clear();
         phonetic_ = 0;
@@ -76,6 +78,7 @@ void SheetCells::EndElement(const char* name) {
     if (inCell_) {
         if (local == "c") {
             inCell_ = false;
+            if (wantText_) ReportText(false);
             std::string_view text;
             if (wantText_) {
                 if (kind_ == Kind::Inline) {

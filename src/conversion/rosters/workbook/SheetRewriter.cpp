@@ -96,7 +96,6 @@ SheetRewriter::SheetRewriter(std::string part, std::string workbook, SharedStrin
       names_(names),
       zip_(out),
       newLetters_(ColumnLetters(plan.newColumn)) {
-    ReportText(true);
     out_.reserve(kOutBlock);
 }
 
@@ -243,7 +242,6 @@ SheetNameList::SheetNameList(std::string part, std::string workbook, SharedStrin
       names_(names),
       out_(out),
       blankLine_(names.LineName("")) {
-    ReportText(true);
     if (plan_.headerRow) nextRow_ = *plan_.headerRow + 1;
 }
 

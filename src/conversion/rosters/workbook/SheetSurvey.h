@@ -42,4 +42,13 @@ private:
     std::optional<std::size_t> lastColumn_;
 };
 
+/// The rightmost column of the sheet in entry `index` of `archive` that a
+/// cell or a merged range uses, found by scanning its markup without an XML
+/// parser: many times faster than SheetSurvey over a whole sheet. Counts
+/// every element called c or mergeCell, whatever its place, so it may only
+/// overshoot. None when the sheet has no cell, or when the markup holds what
+/// the scan does not read (a document type, a reference in a cell's
+/// reference); SheetSurvey then decides.
+std::optional<std::size_t> ScanLastUsedColumn(const WorkbookArchive& archive, std::uint64_t index);
+
 }  // namespace quorvel

@@ -19,7 +19,18 @@ bool NeedsZip64(std::uint64_t value) { return value >= kMax32; }
 ZipWriter::ZipWriter(RosterOutput& out) : out_(out), buffer_(kBufferSize) {}
 
 ZipWriter::~ZipWriter() {
+    StopWorker();
     if (deflating_) deflateEnd(&zip_);
+}
+
+void ZipWriter::StopWorker() {
+    if (!worker_.joinable()) return;
+    {
+        std::lock_guard lock(mutex_);
+        finishing_ = true;
+    }
+    changed_.notify_all();
+    worker_.join();
 }
 
 void ZipWriter::Flush() {
@@ -111,6 +122,37 @@ void ZipWriter::BeginDeflated(const ZipEntryFields& fields, int level) {
     if (deflateInit2(&zip_, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw std::bad_alloc();
     deflating_ = true;
     deflated_.resize(kBufferSize);
+    finishing_ = false;
+    workerError_ = nullptr;
+    worker_ = std::thread(&ZipWriter::DeflateBlocks, this);
+}
+
+// The deflating thread: takes blocks in order until told to finish and
+// none is left. After a failure it drops what comes, and the caller learns
+// of it at its next call.
+void ZipWriter::DeflateBlocks() {
+    for (;;) {
+        std::vector<char> block;
+        {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [this] { return !blocks_.empty() || finishing_; });
+            if (blocks_.empty()) return;
+            block = std::move(blocks_.front());
+            blocks_.pop_front();
+        }
+        changed_.notify_all();
+        if (!workerError_) {
+            try {
+                Compress(block.data(), block.size());
+            } catch (...) {
+                std::lock_guard lock(mutex_);
+                workerError_ = std::current_exception();
+            }
+        }
+        block.clear();
+        std::lock_guard lock(mutex_);
+        spare_.push_back(std::move(block));
+    }
 }
 
 void ZipWriter::RunDeflate(int flush) {
@@ -125,6 +167,26 @@ void ZipWriter::RunDeflate(int flush) {
 }
 
 void ZipWriter::Deflate(const char* data, std::size_t size) {
+    constexpr std::size_t kBlocksAhead = 4;
+    std::vector<char> block;
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return blocks_.size() < kBlocksAhead || workerError_; });
+        if (workerError_) std::rethrow_exception(workerError_);
+        if (!spare_.empty()) {
+            block = std::move(spare_.back());
+            spare_.pop_back();
+        }
+    }
+    block.assign(data, data + size);
+    {
+        std::lock_guard lock(mutex_);
+        blocks_.push_back(std::move(block));
+    }
+    changed_.notify_all();
+}
+
+void ZipWriter::Compress(const char* data, std::size_t size) {
     ZipEntryFields& fields = entries_.back().fields;
     while (size > 0) {
         const std::size_t piece = std::min<std::size_t>(size, 1u << 30);
@@ -140,6 +202,8 @@ void ZipWriter::Deflate(const char* data, std::size_t size) {
 }
 
 void ZipWriter::EndDeflated() {
+    StopWorker();
+    if (workerError_) std::rethrow_exception(workerError_);
     zip_.next_in = nullptr;
     zip_.avail_in = 0;
     RunDeflate(Z_FINISH);

@@ -3,9 +3,14 @@
 
 #include <zlib.h>
 
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <exception>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "rosters/RosterOutput.h"
@@ -51,7 +56,10 @@ public:
 
     /// Starts an entry deflated here from the data passed to Deflate; its
     /// name, time, flags and attributes come from `fields` (method, sizes and
-    /// CRC are worked out). EndDeflated writes the data descriptor.
+    /// CRC are worked out). EndDeflated writes the data descriptor. The
+    /// deflating runs on a thread of its own, a few blocks behind the
+    /// caller, as a compressor at the end of a pipe would; errors of the
+    /// output come back from Deflate or EndDeflated.
     void BeginDeflated(const ZipEntryFields& fields, int level);
     void Deflate(const char* data, std::size_t size);
     void EndDeflated();
@@ -68,6 +76,9 @@ private:
     void Flush();
     void WriteLocalHeader(const ZipEntryFields& fields, bool descriptor);
     void RunDeflate(int flush);
+    void DeflateBlocks();
+    void Compress(const char* data, std::size_t size);
+    void StopWorker();
 
     RosterOutput& out_;
     std::vector<char> buffer_;
@@ -84,6 +95,15 @@ private:
     z_stream zip_{};
     bool deflating_ = false;
     std::vector<unsigned char> deflated_;
+
+    // Blocks on their way to the deflating thread.
+    std::thread worker_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::vector<char>> blocks_;
+    std::vector<std::vector<char>> spare_;
+    bool finishing_ = false;
+    std::exception_ptr workerError_;
 };
 
 }  // namespace quorvel
