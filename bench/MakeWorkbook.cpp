@@ -108,12 +108,14 @@ void WriteRoster(lxw_workbook* book) {
         ++row;
     }
     Check(worksheet_write_string(roster, row, 2, "平均", header));
-    Check(worksheet_write_formula(roster, row, 3, "=AVERAGE(D3:D8)", score));
+    // The results Excel would have cached, so that a reader that does not
+    // calculate shows them too.
+    Check(worksheet_write_formula_num(roster, row, 3, "=AVERAGE(D3:D8)", score, 506.0 / 6));
 
     Check(worksheet_write_string(summary, 0, 0, "最高分", nullptr));
-    Check(worksheet_write_formula(summary, 0, 1, "=MAX(名单!D3:D8)", nullptr));
+    Check(worksheet_write_formula_num(summary, 0, 1, "=MAX(名单!D3:D8)", nullptr, 95));
     Check(worksheet_write_string(summary, 1, 0, "人数", nullptr));
-    Check(worksheet_write_formula(summary, 1, 1, "=COUNTA(名单!B3:B8)", nullptr));
+    Check(worksheet_write_formula_num(summary, 1, 1, "=COUNTA(名单!B3:B8)", nullptr, 5));
 }
 
 }  // namespace
