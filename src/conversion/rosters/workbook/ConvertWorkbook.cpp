@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "rosters/workbook/ConvertWorkbook.h"
 
+#include <future>
+
 #include "rosters/CellNames.h"
 #include "rosters/ConvertRoster.h"
 #include "rosters/NameColumn.h"
@@ -31,6 +33,24 @@ void ConvertWorkbookArchive(const WorkbookArchive& archive, RosterOutput& output
         throw RosterError("工作簿“" + file + "”中的工作表“" + sheet.name + "”找不到内容（“" + sheet.part +
                           "”），文件可能已损坏，没有转换");
 
+    // The scan for the last used column reads the sheet on a thread of its
+    // own, through a second opening of the archive, while the shared strings
+    // load. The second opening must show the same entry, or the scan is not
+    // used (the file may have been replaced in between).
+    std::future<std::optional<std::size_t>> scanned;
+    if (!asList) {
+        const ZipEntryFields sheetFields = archive.FieldsOf(*sheetIndex);
+        scanned = std::async(std::launch::async, [&archive, sheetFields, index = *sheetIndex] {
+            const WorkbookArchive again = archive.Reopen();
+            if (index >= again.EntryCount()) return std::optional<std::size_t>();
+            const ZipEntryFields fields = again.FieldsOf(index);
+            if (fields.name != sheetFields.name || fields.crc != sheetFields.crc ||
+                fields.size != sheetFields.size)
+                return std::optional<std::size_t>();
+            return ScanLastUsedColumn(again, index);
+        });
+    }
+
     std::optional<SharedStrings> strings;
     std::optional<std::uint64_t> stringsIndex;
     if (parts.sharedStrings) stringsIndex = archive.Find(*parts.sharedStrings);
@@ -41,10 +61,10 @@ void ConvertWorkbookArchive(const WorkbookArchive& archive, RosterOutput& output
     SharedStrings* shared = strings ? &*strings : nullptr;
 
     // The first rows go through the parser; the last used column comes from
-    // a scan of the whole sheet, or, when the scan cannot vouch for it, from
-    // the parser too.
+    // the scan of the whole sheet, or, when the scan cannot vouch for it,
+    // from the parser too.
     std::optional<std::size_t> lastColumn;
-    if (!asList) lastColumn = ScanLastUsedColumn(archive, *sheetIndex);
+    if (scanned.valid()) lastColumn = scanned.get();
     SheetSurvey survey(sheet.part, file, shared, !asList && !lastColumn);
     survey.ParseEntry(archive, *sheetIndex);
     if (!lastColumn) lastColumn = survey.LastUsedColumn();

@@ -147,9 +147,11 @@ std::string_view SharedStrings::Get(std::size_t index) {
         throw RosterError("单元格引用了不存在的共享文本（第 " + std::to_string(index + 1) +
                           " 条），文件可能已损坏");
     FlushWrites();
-    std::uint64_t offset = index < 32 ? 0 : every32_[index / 32 - 1];
-    // Skip the strings before it in its group of 32.
-    for (std::size_t skip = index % 32; skip > 0;) {
+    // Start from the cursor when the string is a little further on, else
+    // from the start of its group of 32, and skip the strings before it.
+    const bool fromCursor = index >= cursorIndex_ && index - cursorIndex_ < 32;
+    std::uint64_t offset = fromCursor ? cursorOffset_ : index < 32 ? 0 : every32_[index / 32 - 1];
+    for (std::size_t skip = fromCursor ? index - cursorIndex_ : index % 32; skip > 0;) {
         const std::size_t held = Window(offset);
         if (held == 0) break;
         const char* start = window_.data() + (offset - windowStart_);
@@ -158,16 +160,22 @@ std::string_view SharedStrings::Get(std::size_t index) {
             offset += held;
             continue;
         }
-        offset += static_cast<const char*>(end) - start + 1;
+        offset += static_cast<std::uint64_t>(static_cast<const char*>(end) - start) + 1;
         --skip;
     }
+    cursorIndex_ = SIZE_MAX;  // until the string is read whole
     long_.clear();
     for (;;) {
         const std::size_t held = Window(offset);
         if (held == 0) return long_;
         const char* start = window_.data() + (offset - windowStart_);
         const void* end = std::memchr(start, '\0', held);
-        const std::size_t length = end != nullptr ? static_cast<const char*>(end) - start : held;
+        const std::size_t length =
+            end != nullptr ? static_cast<std::size_t>(static_cast<const char*>(end) - start) : held;
+        if (end != nullptr) {
+            cursorIndex_ = index + 1;
+            cursorOffset_ = offset + length + 1;
+        }
         if (end != nullptr && long_.empty()) return std::string_view(start, length);
         if (long_.size() + length > kLongestText)
             throw RosterError("共享文本第 " + std::to_string(index + 1) + " 条太长，不像是姓名");

@@ -59,6 +59,10 @@ private:
     std::uint64_t windowStart_ = 0;
     std::size_t windowSize_ = 0;
     std::string long_;  // a string that does not fit the window
+    // Where the string after the last one read starts: the next lookups of
+    // a sheet read row by row are mostly a little further on.
+    std::size_t cursorIndex_ = 0;
+    std::uint64_t cursorOffset_ = 0;
 };
 
 }  // namespace quorvel

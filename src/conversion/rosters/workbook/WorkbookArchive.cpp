@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -20,6 +21,7 @@ namespace {
 
 constexpr unsigned char kCompoundFileMark[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 constexpr std::size_t kReadBlock = 1 << 16;
+constexpr std::size_t kStreamBuffer = 1 << 20;
 
 bool EndsWithIgnoringCase(const std::string& text, std::string_view end) {
     if (text.size() < end.size()) return false;
@@ -97,8 +99,17 @@ WorkbookArchive::WorkbookArchive(zip* archive, std::string displayName)
 }
 
 WorkbookArchive::WorkbookArchive(WorkbookArchive&& other) noexcept
-    : archive_(other.archive_), displayName_(std::move(other.displayName_)), count_(other.count_) {
+    : archive_(other.archive_),
+      displayName_(std::move(other.displayName_)),
+      path_(std::move(other.path_)),
+      data_(other.data_),
+      size_(other.size_),
+      count_(other.count_) {
     other.archive_ = nullptr;
+}
+
+WorkbookArchive WorkbookArchive::Reopen() const {
+    return data_ != nullptr ? OpenBuffer(data_, size_, displayName_) : Open(path_);
 }
 
 WorkbookArchive::~WorkbookArchive() {
@@ -113,14 +124,26 @@ WorkbookArchive WorkbookArchive::Open(const std::string& path) {
     ::close(fd);
     if (got > 0) CheckHead(head, static_cast<std::size_t>(got), path);
 
-    int code = 0;
-    zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
-    if (archive == nullptr) {
-        zip_error_t error;
-        zip_error_init_with_code(&error, code);
+    // libzip reads through this stream, whose large buffer spares a system
+    // call for each of its small reads.
+    FILE* file = std::fopen(path.c_str(), "rbe");
+    if (file == nullptr) throw RosterError("无法读取工作簿" + DescribeFileError(path, errno));
+    std::setvbuf(file, nullptr, _IOFBF, kStreamBuffer);
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_filep_create(file, 0, -1, &error);
+    if (source == nullptr) {
+        std::fclose(file);
         FailOpen(path, error);
     }
-    return WorkbookArchive(archive, path);
+    zip_t* archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    if (archive == nullptr) {
+        zip_source_free(source);
+        FailOpen(path, error);
+    }
+    WorkbookArchive opened(archive, path);
+    opened.path_ = path;
+    return opened;
 }
 
 WorkbookArchive WorkbookArchive::OpenBuffer(const char* data, std::size_t size,
@@ -135,7 +158,10 @@ WorkbookArchive WorkbookArchive::OpenBuffer(const char* data, std::size_t size,
         zip_source_free(source);
         FailOpen(displayName, error);
     }
-    return WorkbookArchive(archive, displayName);
+    WorkbookArchive opened(archive, displayName);
+    opened.data_ = data;
+    opened.size_ = size;
+    return opened;
 }
 
 void WorkbookArchive::Fail(std::uint64_t index, const std::string& why) const {
@@ -144,7 +170,7 @@ void WorkbookArchive::Fail(std::uint64_t index, const std::string& why) const {
 }
 
 std::optional<std::uint64_t> WorkbookArchive::Find(const std::string& name) const {
-    const zip_int64_t index = zip_name_locate(archive_, name.c_str(), ZIP_FL_ENC_RAW);
+    const zip_int64_t index = zip_name_locate(archive_, name.c_str(), ZIP_FL_ENC_RAW | ZIP_FL_NOCASE);
     if (index < 0) return std::nullopt;
     return static_cast<std::uint64_t>(index);
 }

@@ -26,6 +26,11 @@ public:
     /// `displayName` names it in messages. Throws as Open.
     static WorkbookArchive OpenBuffer(const char* data, std::size_t size, const std::string& displayName);
 
+    /// The same workbook open a second time, for reading on another thread
+    /// (one archive is not to be read by two threads at once). Throws as
+    /// Open.
+    WorkbookArchive Reopen() const;
+
     WorkbookArchive(WorkbookArchive&& other) noexcept;
     WorkbookArchive& operator=(WorkbookArchive&&) = delete;
     ~WorkbookArchive();
@@ -33,7 +38,8 @@ public:
     const std::string& DisplayName() const { return displayName_; }
     std::uint64_t EntryCount() const { return count_; }
 
-    /// The index of the entry called `name`, if there is one.
+    /// The index of the entry called `name`, if there is one. Letter case
+    /// does not count, as in the part names of a package.
     std::optional<std::uint64_t> Find(const std::string& name) const;
 
     /// The entry's name as stored.
@@ -59,6 +65,10 @@ private:
 
     zip* archive_;
     std::string displayName_;
+    // What was opened: a file's path, or bytes in memory.
+    std::string path_;
+    const char* data_ = nullptr;
+    std::size_t size_ = 0;
     std::uint64_t count_ = 0;
 };
 
