@@ -121,6 +121,8 @@ const WorkbookCase kWorkbookCases[] = {
      {"C1 fang zizhou", "C2 wang xiaoming", "C3 ou yangxiu"}},
     // The first tab's sheet is the archive's second.
     {"sheets-out-of-order.xlsx", "xl/worksheets/sheet2.xml", "B", "", {"B1 姓名拼音", "B2 zhang san"}},
+    // A chart on the first tab: the first worksheet is the roster.
+    {"chart-first.xlsx", "xl/worksheets/sheet2.xml", "B", "", {"B1 姓名拼音", "B2 zhao liu"}},
 };
 
 TEST(WorkbookTest, AddsTheColumnAndCopiesEverythingElse) {
@@ -200,6 +202,7 @@ TEST(WorkbookTest, RefusesWhatItCannotConvertAndWritesNothing) {
         {"sheets-out-of-order.xlsx", {"3", ""}, {"没有工作表“3”"}},
         {"sheets-out-of-order.xlsx", {"", "学号"}, {"学号"}},
         {"prefixed-rich.xlsx", {"", "D"}, {"D"}},
+        {"chart-first.xlsx", {"图表", ""}, {"图表", "图表或对话框"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fixture);

@@ -52,7 +52,7 @@ void ConvertCsv(int sourceFd, const std::string& sourceName, RosterOutput& outpu
 /// caller commits it once this returns).
 ///
 /// The workbook (`asList` false) comes out as the same archive with one
-/// sheet changed: `options.sheet`, or the first sheet in tab order. Every
+/// sheet changed: `options.sheet`, or the first worksheet in tab order. Every
 /// other entry is copied as it is stored, without compressing it again. The
 /// sheet's XML is copied byte for byte with one column more, just right of
 /// its last used column (cells and merged ranges count), so no reference

@@ -146,7 +146,12 @@ WorkbookParts FindWorkbookParts(const WorkbookArchive& archive) {
 const WorkbookSheet& ChooseSheet(const WorkbookParts& parts, const std::string& wanted,
                                  const std::string& workbookName) {
     const WorkbookSheet* chosen = nullptr;
-    if (wanted.empty()) chosen = &parts.sheets.front();
+    // By default the first sheet that has cells: a chart may come first.
+    if (wanted.empty()) {
+        auto first = std::find_if(parts.sheets.begin(), parts.sheets.end(),
+                                  [](const WorkbookSheet& sheet) { return sheet.worksheet; });
+        chosen = first != parts.sheets.end() ? &*first : &parts.sheets.front();
+    }
     for (const WorkbookSheet& sheet : parts.sheets)
         if (chosen == nullptr && sheet.name == wanted) chosen = &sheet;
     if (chosen == nullptr && wanted.size() <= 6 &&

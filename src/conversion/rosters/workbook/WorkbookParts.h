@@ -32,8 +32,8 @@ WorkbookParts FindWorkbookParts(const WorkbookArchive& archive);
 
 /// The sheet `wanted` names: its name on the tab, or else (when it is all
 /// digits) its 1-based number in tab order; an empty `wanted` is the first
-/// sheet. Throws RosterError, naming the workbook's sheets, when there is no
-/// such sheet or it is not a worksheet.
+/// worksheet (a chart sheet may come before it). Throws RosterError, naming the workbook's sheets, when there
+/// is no such sheet or it is not a worksheet.
 const WorkbookSheet& ChooseSheet(const WorkbookParts& parts, const std::string& wanted,
                                  const std::string& workbookName);
 
