@@ -49,4 +49,33 @@ void ConvertCsv(const std::string& source, RosterOutput& output, NameFormat form
 void ConvertCsv(int sourceFd, const std::string& sourceName, RosterOutput& output, NameFormat format,
                 NameMode mode, const RosterOptions& options, bool asList);
 
+/// Converts the .xlsx workbook at `source` into `output` (not committed: the
+/// caller commits it once this returns).
+///
+/// The workbook (`asList` false) comes out as the same archive with one
+/// sheet changed: `options.sheet`, or the first worksheet in tab order. Every
+/// other entry is copied as it is stored, without compressing it again. The
+/// sheet's XML is copied byte for byte with one column more, just right of
+/// its last used column (cells and merged ranges count), so no reference
+/// moves: the header row gets the name header plus "拼音", each row below it
+/// with a name the name (CellNameWriter) as an inline string, each new cell
+/// with the style of its name cell. The sheet's dimension and its rows'
+/// spans are widened to hold the column.
+///
+/// The list (`asList` true) is the name of each row below the header (from
+/// the first row without one) to the last row with a name, one a line, each
+/// ending CR LF, as a text target holds them; a row with an empty or missing
+/// name cell, or missing from the sheet, gives what a blank text line gives.
+///
+/// Memory stays bounded whatever the sheet's size: the sheet is streamed
+/// twice (first for the name column and the last used column), and the
+/// shared strings wait in an unnamed temporary file. Throws RosterError when
+/// the source is not a workbook that can be read (a compound file: an old
+/// .xls or a workbook with a password; a damaged archive or part; XML with
+/// a document type declaration), has no such sheet, or has no name column;
+/// SourceError when it cannot be opened; TargetError from `output`;
+/// std::out_of_range for a bad `format`.
+void ConvertWorkbook(const std::string& source, RosterOutput& output, NameFormat format, NameMode mode,
+                     const RosterOptions& options, bool asList);
+
 }  // namespace quorvel

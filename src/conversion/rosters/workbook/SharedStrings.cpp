@@ -1,0 +1,188 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "rosters/workbook/SharedStrings.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "rosters/RosterErrors.h"
+#include "rosters/workbook/WorkbookArchive.h"
+#include "rosters/workbook/XmlPart.h"
+#include "support/FileDescriptors.h"
+
+namespace quorvel {
+namespace {
+
+constexpr std::size_t kWriteBuffer = 1 << 16;
+constexpr std::size_t kWindow = 1 << 16;
+
+std::string TemporaryFolder() {
+    const char* folder = std::getenv("TMPDIR");
+    return folder != nullptr && *folder != '\0' ? folder : "/tmp";
+}
+
+int OpenUnnamedFile() {
+    const std::string folder = TemporaryFolder();
+    int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0) return fd;
+    std::string name = folder + "/quorvel-strings-XXXXXX";
+    fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd >= 0) ::unlink(name.c_str());
+    return fd;
+}
+
+[[noreturn]] void FailTemporary(int error) {
+    throw SourceError("无法使用临时文件保存工作簿的共享文本：" + std::string(std::strerror(error)));
+}
+
+// <si> holds the string's text in <t>, directly or in runs <r><t>; <rPh>
+// holds a phonetic reading that is not part of it.
+class SharedStringsPart : public XmlPart {
+public:
+    SharedStringsPart(std::string part, std::string workbook, SharedStrings& strings)
+        : XmlPart(std::move(part), std::move(workbook)), strings_(strings) {
+        ReportText(true);
+    }
+
+private:
+    void StartElement(const char* name, const char**) override {
+        const std::string_view local = LocalName(name);
+        if (local == "si") {
+            inString_ = true;
+        } else if (local == "rPh") {
+            ++phonetic_;
+        } else if (local == "t" && inString_ && phonetic_ == 0) {
+            inText_ = true;
+        }
+    }
+    void EndElement(const char* name) override {
+        const std::string_view local = LocalName(name);
+        if (local == "si") {
+            strings_.End();
+            inString_ = false;
+        } else if (local == "rPh") {
+            --phonetic_;
+        } else if (local == "t") {
+            inText_ = false;
+        }
+    }
+    void Text(const char* text, int length) override {
+        if (inText_) strings_.Append(text, static_cast<std::size_t>(length));
+    }
+
+    SharedStrings& strings_;
+    bool inString_ = false;
+    bool inText_ = false;
+    int phonetic_ = 0;
+};
+
+}  // namespace
+
+SharedStrings::SharedStrings() {
+    fd_ = OpenUnnamedFile();
+    if (fd_ < 0) FailTemporary(errno);
+    pending_.reserve(kWriteBuffer);
+}
+
+SharedStrings::~SharedStrings() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void SharedStrings::Load(const WorkbookArchive& archive, std::uint64_t index, const std::string& partName) {
+    SharedStringsPart part(partName, archive.DisplayName(), *this);
+    part.ParseEntry(archive, index);
+    FlushWrites();
+}
+
+void SharedStrings::FlushWrites() {
+    if (pending_.empty()) return;
+    if (const int error = WriteAll(fd_, pending_.data(), pending_.size())) FailTemporary(error);
+    fileSize_ += pending_.size();
+    pending_.clear();
+    windowSize_ = 0;
+}
+
+void SharedStrings::Append(const char* text, std::size_t size) {
+    while (size > 0) {
+        if (pending_.size() == kWriteBuffer) FlushWrites();
+        const std::size_t piece = std::min(size, kWriteBuffer - pending_.size());
+        pending_.insert(pending_.end(), text, text + piece);
+        text += piece;
+        size -= piece;
+    }
+}
+
+void SharedStrings::End() {
+    const char end = '\0';
+    Append(&end, 1);
+    ++count_;
+    // The next string starts after this NUL; every 32nd start is kept.
+    if (count_ % 32 == 0) every32_.push_back(fileSize_ + pending_.size());
+}
+
+std::size_t SharedStrings::Window(std::uint64_t offset) {
+    if (offset >= windowStart_ && offset < windowStart_ + windowSize_)
+        return static_cast<std::size_t>(windowStart_ + windowSize_ - offset);
+    if (window_.empty()) window_.resize(kWindow);
+    std::size_t got = 0;
+    while (got < kWindow) {
+        const ssize_t n = ::pread(fd_, window_.data() + got, kWindow - got, static_cast<off_t>(offset + got));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            FailTemporary(errno);
+        }
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    windowStart_ = offset;
+    windowSize_ = got;
+    return got;
+}
+
+std::string_view SharedStrings::Get(std::size_t index) {
+    if (index >= count_)
+        throw RosterError("单元格引用了不存在的共享文本（第 " + std::to_string(index + 1) +
+                          " 条），文件可能已损坏");
+    FlushWrites();
+    // Start from the cursor when the string is a little further on, else
+    // from the start of its group of 32, and skip the strings before it.
+    const bool fromCursor = index >= cursorIndex_ && index - cursorIndex_ < 32;
+    std::uint64_t offset = fromCursor ? cursorOffset_ : index < 32 ? 0 : every32_[index / 32 - 1];
+    for (std::size_t skip = fromCursor ? index - cursorIndex_ : index % 32; skip > 0;) {
+        const std::size_t held = Window(offset);
+        if (held == 0) break;
+        const char* start = window_.data() + (offset - windowStart_);
+        const void* end = std::memchr(start, '\0', held);
+        if (end == nullptr) {
+            offset += held;
+            continue;
+        }
+        offset += static_cast<std::uint64_t>(static_cast<const char*>(end) - start) + 1;
+        --skip;
+    }
+    cursorIndex_ = SIZE_MAX;  // until the string is read whole
+    long_.clear();
+    for (;;) {
+        const std::size_t held = Window(offset);
+        if (held == 0) return long_;
+        const char* start = window_.data() + (offset - windowStart_);
+        const void* end = std::memchr(start, '\0', held);
+        const std::size_t length =
+            end != nullptr ? static_cast<std::size_t>(static_cast<const char*>(end) - start) : held;
+        if (end != nullptr) {
+            cursorIndex_ = index + 1;
+            cursorOffset_ = offset + length + 1;
+        }
+        if (end != nullptr && long_.empty()) return std::string_view(start, length);
+        if (long_.size() + length > kLongestText)
+            throw RosterError("共享文本第 " + std::to_string(index + 1) + " 条太长，不像是姓名");
+        long_.append(start, length);
+        if (end != nullptr) return long_;
+        offset += held;
+    }
+}
+
+}  // namespace quorvel

@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorvel {
+
+class WorkbookArchive;
+
+/// A workbook's shared strings, kept out of memory: their texts go to an
+/// unnamed temporary file, each ended by a NUL byte (which XML text cannot
+/// hold), and memory keeps the file offset of every 32nd string. A string is
+/// read back with pread through a small window, which serves the nearly
+/// sequential lookups of a sheet read row by row without a system call each.
+class SharedStrings {
+public:
+    /// Longest text Get gives back, far above a cell's 32,767 characters.
+    static constexpr std::size_t kLongestText = 1 << 20;
+
+    SharedStrings();
+    ~SharedStrings();
+    SharedStrings(const SharedStrings&) = delete;
+    SharedStrings& operator=(const SharedStrings&) = delete;
+
+    /// Reads the shared strings part `index` of `archive`: each string is the
+    /// text of its runs, phonetic runs left out. Throws RosterError when it
+    /// is damaged, SourceError when the temporary file fails.
+    void Load(const WorkbookArchive& archive, std::uint64_t index, const std::string& partName);
+
+    /// Adds strings one piece at a time: Append to the string being built,
+    /// End to close it.
+    void Append(const char* text, std::size_t size);
+    void End();
+
+    std::size_t Count() const { return count_; }
+
+    /// The text of string `index`, valid until the next call. Throws
+    /// RosterError when there is no such string or it is longer than
+    /// kLongestText.
+    std::string_view Get(std::size_t index);
+
+private:
+    void FlushWrites();
+    // Makes the window hold the bytes at `offset` on (as many as the file
+    // has, up to the window's size) and returns how many it holds from there.
+    std::size_t Window(std::uint64_t offset);
+
+    int fd_ = -1;
+    std::vector<char> pending_;  // written text not yet in the file
+    std::uint64_t fileSize_ = 0;
+    std::size_t count_ = 0;
+    std::vector<std::uint64_t> every32_;  // offset of strings 0, 32, 64...
+
+    std::vector<char> window_;
+    std::uint64_t windowStart_ = 0;
+    std::size_t windowSize_ = 0;
+    std::string long_;  // a string that does not fit the window
+    // Where the string after the last one read starts: the next lookups of
+    // a sheet read row by row are mostly a little further on.
+    std::size_t cursorIndex_ = 0;
+    std::uint64_t cursorOffset_ = 0;
+};
+
+}  // namespace quorvel

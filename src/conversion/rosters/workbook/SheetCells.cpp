@@ -1,0 +1,122 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "rosters/workbook/SheetCells.h"
+
+#include <charconv>
+#include <cstring>
+
+#include "rosters/NameColumn.h"
+#include "rosters/RosterErrors.h"
+
+namespace quorvel {
+namespace {
+
+std::uint64_t ParseNumber(const char* text, std::uint64_t fallback) {
+    std::uint64_t value = 0;
+    const char* end = text + std::strlen(text);
+    const auto [at, error] = std::from_chars(text, end, value);
+    return error == std::errc() && at == end ? value : fallback;
+}
+
+}  // namespace
+
+SheetCells::SheetCells(std::string part, std::string workbook, SharedStrings* strings)
+    : XmlPart(std::move(part), std::move(workbook)), strings_(strings) {}
+
+void SheetCells::StartElement(const char* name, const char** attributes) {
+    const std::string_view local = LocalName(name);
+    if (inCell_) {
+        if (!wantText_) return;
+        if (local == "v") {
+            inValue_ = true;
+        } else if (local == "is") {
+            inString_ = true;
+        } else if (local == "rPh") {
+            ++phonetic_;
+        } else if (local == "t" && inString_ && phonetic_ == 0) {
+            inText_ = true;
+        }
+        return;
+    }
+    if (inRow_ && local == "c") {
+        const char* reference = FindAttribute(attributes, "r");
+        std::optional<CellReference> cell;
+        if (reference != nullptr) cell = ParseCellReference(reference);
+        column_ = cell ? cell->column : nextColumn_;
+        if (column_ > kLastSheetColumn) Fail("有超出最后一列（XFD）的单元格");
+        nextColumn_ = column_ + 1;
+        const char* style = FindAttribute(attributes, "s");
+        style_.assign(style != nullptr ? style : "");
+        const char* type = FindAttribute(attributes, "t");
+        const std::string_view kind = type != nullptr ? type : "";
+        kind_ = kind == "s" ? Kind::Shared : kind == "inlineStr" ? Kind::Inline : Kind::Other;
+        inCell_ = true;
+        wantText_ = WantsText(row_, column_);
+        // Text is reported only where it is wanted: the parser runs faster.
+        if (wantText_) ReportText(true);
+        value_.clear();
+        inline_.clear();
+        phonetic_ = 0;
+        return;
+    }
+    if (inSheetData_ && local == "row") {
+        const char* number = FindAttribute(attributes, "r");
+        row_ = number != nullptr ? ParseNumber(number, row_ + 1) : row_ + 1;
+        inRow_ = true;
+        nextColumn_ = 0;
+        RowStart(name, attributes, row_);
+        return;
+    }
+    if (local == "sheetData") {
+        inSheetData_ = true;
+        return;
+    }
+    OtherElement(local, attributes);
+}
+
+void SheetCells::EndElement(const char* name) {
+    const std::string_view local = LocalName(name);
+    if (inCell_) {
+        if (local == "c") {
+            inCell_ = false;
+            if (wantText_) ReportText(false);
+            std::string_view text;
+            if (wantText_) {
+                if (kind_ == Kind::Inline) {
+                    text = inline_;
+                } else if (kind_ == Kind::Shared && !value_.empty()) {
+                    if (strings_ == nullptr) Fail("的单元格引用了共享文本，工作簿却没有共享文本");
+                    const std::uint64_t index = ParseNumber(value_.c_str(), UINT64_MAX);
+                    text = strings_->Get(index > SIZE_MAX ? SIZE_MAX : static_cast<std::size_t>(index));
+                } else if (kind_ == Kind::Other) {
+                    text = value_;
+                }
+            }
+            Cell(row_, column_, style_, text);
+        } else if (local == "v") {
+            inValue_ = false;
+        } else if (local == "is") {
+            inString_ = false;
+        } else if (local == "rPh") {
+            --phonetic_;
+        } else if (local == "t") {
+            inText_ = false;
+        }
+        return;
+    }
+    if (inRow_ && local == "row") {
+        inRow_ = false;
+        RowEnd(row_, EventLength() == 0);
+    } else if (local == "sheetData") {
+        inSheetData_ = false;
+    }
+}
+
+void SheetCells::Text(const char* text, int length) {
+    std::string* into = inValue_ ? &value_ : inText_ && phonetic_ == 0 ? &inline_ : nullptr;
+    if (into == nullptr) return;
+    if (into->size() + static_cast<std::size_t>(length) > SharedStrings::kLongestText)
+        Fail("有过长的单元格（第 " + std::to_string(row_) + " 行）");
+    into->append(text, static_cast<std::size_t>(length));
+}
+
+}  // namespace quorvel

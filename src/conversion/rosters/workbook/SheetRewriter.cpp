@@ -1,0 +1,277 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "rosters/workbook/SheetRewriter.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
+#include "rosters/NameColumn.h"
+#include "rosters/RosterErrors.h"
+
+namespace quorvel {
+namespace {
+
+// Bytes of the part held before they can be copied: one tag, or the text
+// that expat has not yet reported. A sheet's markup is far smaller.
+constexpr std::size_t kMostHeld = std::size_t{16} << 20;
+constexpr std::size_t kOutBlock = std::size_t{1} << 18;
+
+bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// `tag` (a start tag as written) with the value of its attribute `name`
+// replaced by `value`; empty when it has no such attribute.
+std::string WithAttribute(std::string_view tag, std::string_view name, std::string_view value) {
+    std::size_t i = 1;
+    while (i < tag.size() && !IsXmlSpace(tag[i]) && tag[i] != '/' && tag[i] != '>') ++i;
+    for (;;) {
+        while (i < tag.size() && IsXmlSpace(tag[i])) ++i;
+        if (i >= tag.size() || tag[i] == '/' || tag[i] == '>') return {};
+        const std::size_t nameStart = i;
+        while (i < tag.size() && tag[i] != '=' && !IsXmlSpace(tag[i])) ++i;
+        const std::string_view attribute = tag.substr(nameStart, i - nameStart);
+        while (i < tag.size() && tag[i] != '"' && tag[i] != '\'') ++i;
+        if (i >= tag.size()) return {};
+        const std::size_t valueStart = i + 1;
+        const std::size_t valueEnd = tag.find(tag[i], valueStart);
+        if (valueEnd == std::string_view::npos) return {};
+        if (attribute == name) {
+            std::string result(tag.substr(0, valueStart));
+            result += value;
+            result += tag.substr(valueEnd);
+            return result;
+        }
+        i = valueEnd + 1;
+    }
+}
+
+void AppendEscaped(std::string& out, std::string_view text) {
+    for (char c : text) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
+        }
+    }
+}
+
+// "1:3" or "1:3 5:8" with the last range reaching column `last` (1-based).
+std::string WidenedSpans(std::string_view spans, std::size_t last) {
+    const std::size_t colon = spans.rfind(':');
+    if (colon == std::string_view::npos) return std::string(spans);
+    std::size_t end = 0;
+    const auto [at, error] = std::from_chars(spans.data() + colon + 1, spans.data() + spans.size(), end);
+    if (error != std::errc() || at != spans.data() + spans.size() || end >= last) return std::string(spans);
+    return std::string(spans.substr(0, colon + 1)) + std::to_string(last);
+}
+
+// "A1:C9" with its last corner in column `column` at least; "A1" becomes a
+// range.
+std::string WidenedDimension(std::string_view reference, std::size_t column) {
+    const std::size_t colon = reference.find(':');
+    const std::string_view last = colon == std::string_view::npos ? reference : reference.substr(colon + 1);
+    const std::optional<CellReference> corner = ParseCellReference(last);
+    if (!corner || corner->column >= column) return std::string(reference);
+    const std::string widened = ColumnLetters(column) + std::to_string(corner->row + 1);
+    return colon == std::string_view::npos ? std::string(reference) + ":" + widened
+                                           : std::string(reference.substr(0, colon + 1)) + widened;
+}
+
+}  // namespace
+
+SheetRewriter::SheetRewriter(std::string part, std::string workbook, SharedStrings* strings,
+                             const SheetPlan& plan, CellNameWriter& names, ZipWriter& out)
+    : SheetCells(std::move(part), std::move(workbook), strings),
+      plan_(plan),
+      names_(names),
+      zip_(out),
+      newLetters_(ColumnLetters(plan.newColumn)) {
+    out_.reserve(kOutBlock);
+}
+
+bool SheetRewriter::Takes(std::uint64_t row) const { return !plan_.headerRow || row >= *plan_.headerRow; }
+
+void SheetRewriter::Feed(const char* data, std::size_t size) {
+    held_.append(data, size);
+    fed_ += size;
+    Parse(data, size, false);
+    CopyTo(settled_);
+    held_.erase(0, static_cast<std::size_t>(copied_ - heldStart_));
+    heldStart_ = copied_;
+    if (held_.size() > kMostHeld) Fail("含有过长的标记");
+}
+
+void SheetRewriter::Finish() {
+    Parse(nullptr, 0, true);
+    CopyTo(fed_);
+    FlushOut();
+}
+
+void SheetRewriter::StartElement(const char* name, const char** attributes) {
+    SheetCells::StartElement(name, attributes);
+    settled_ = std::max(settled_, EventOffset() + EventLength());
+}
+
+void SheetRewriter::EndElement(const char* name) {
+    SheetCells::EndElement(name);
+    settled_ = std::max(settled_, EventOffset() + EventLength());
+}
+
+void SheetRewriter::Text(const char* text, int length) {
+    SheetCells::Text(text, length);
+    settled_ = std::max(settled_, EventOffset() + EventLength());
+}
+
+void SheetRewriter::Out(std::string_view bytes) {
+    if (out_.size() + bytes.size() > kOutBlock) FlushOut();
+    if (bytes.size() >= kOutBlock) {
+        zip_.Deflate(bytes.data(), bytes.size());
+        return;
+    }
+    out_.insert(out_.end(), bytes.begin(), bytes.end());
+}
+
+void SheetRewriter::FlushOut() {
+    if (!out_.empty()) zip_.Deflate(out_.data(), out_.size());
+    out_.clear();
+}
+
+void SheetRewriter::CopyTo(std::uint64_t offset) {
+    if (offset <= copied_) return;
+    Out(std::string_view(held_).substr(static_cast<std::size_t>(copied_ - heldStart_),
+                                       static_cast<std::size_t>(offset - copied_)));
+    copied_ = offset;
+}
+
+std::string_view SheetRewriter::CurrentTag() const {
+    return std::string_view(held_).substr(static_cast<std::size_t>(EventOffset() - heldStart_),
+                                          EventLength());
+}
+
+void SheetRewriter::ReplaceTag(const std::string& tag) {
+    CopyTo(EventOffset());
+    Out(tag);
+    copied_ = EventOffset() + EventLength();
+}
+
+void SheetRewriter::OtherElement(std::string_view localName, const char** attributes) {
+    if (localName != "dimension") return;
+    const char* reference = FindAttribute(attributes, "ref");
+    if (reference == nullptr) return;
+    const std::string widened = WidenedDimension(reference, plan_.newColumn);
+    if (widened == reference) return;
+    std::string value;
+    AppendEscaped(value, widened);
+    const std::string tag = WithAttribute(CurrentTag(), "ref", value);
+    if (!tag.empty()) ReplaceTag(tag);
+}
+
+void SheetRewriter::RowStart(const char* name, const char** attributes, std::uint64_t number) {
+    const char* colon = std::strchr(name, ':');
+    prefix_.assign(name, colon != nullptr ? static_cast<std::size_t>(colon - name + 1) : 0);
+    rowHasName_ = false;
+    if (!Takes(number)) return;
+    const char* spans = FindAttribute(attributes, "spans");
+    if (spans == nullptr) return;
+    const std::string widened = WidenedSpans(spans, plan_.newColumn + 1);
+    if (widened == spans) return;
+    const std::string tag = WithAttribute(CurrentTag(), "spans", widened);
+    if (!tag.empty()) ReplaceTag(tag);
+}
+
+bool SheetRewriter::WantsText(std::uint64_t row, std::size_t column) {
+    return column == plan_.nameColumn && Takes(row) && row != plan_.headerRow;
+}
+
+void SheetRewriter::Cell(std::uint64_t row, std::size_t column, std::string_view style,
+                         std::string_view text) {
+    if (column != plan_.nameColumn || !Takes(row)) return;
+    rowStyle_.assign(style);
+    rowName_.assign(row == plan_.headerRow ? std::string_view(plan_.pinyinHeader) : names_.Name(text));
+    rowHasName_ = !rowName_.empty();
+}
+
+void SheetRewriter::RowEnd(std::uint64_t number, bool empty) {
+    if (empty || !rowHasName_) return;
+    CopyTo(EventOffset());
+    std::string cell;
+    cell.reserve(96 + rowName_.size());
+    cell += '<';
+    cell += prefix_;
+    cell += "c r=\"";
+    cell += newLetters_;
+    cell += std::to_string(number);
+    cell += '"';
+    if (!rowStyle_.empty()) {
+        cell += " s=\"";
+        AppendEscaped(cell, rowStyle_);
+        cell += '"';
+    }
+    cell += " t=\"inlineStr\"><";
+    cell += prefix_;
+    cell += "is><";
+    cell += prefix_;
+    cell += 't';
+    if (rowName_.front() == ' ' || rowName_.back() == ' ') cell += " xml:space=\"preserve\"";
+    cell += '>';
+    AppendEscaped(cell, rowName_);
+    cell += "</";
+    cell += prefix_;
+    cell += "t></";
+    cell += prefix_;
+    cell += "is></";
+    cell += prefix_;
+    cell += "c>";
+    Out(cell);
+}
+
+SheetNameList::SheetNameList(std::string part, std::string workbook, SharedStrings* strings,
+                             const SheetPlan& plan, CellNameWriter& names, RosterOutput& out)
+    : SheetCells(std::move(part), std::move(workbook), strings),
+      plan_(plan),
+      names_(names),
+      out_(out),
+      blankLine_(names.LineName("")) {
+    if (plan_.headerRow) nextRow_ = *plan_.headerRow + 1;
+}
+
+void SheetNameList::RowStart(const char*, const char**, std::uint64_t number) {
+    if (plan_.headerRow && number <= *plan_.headerRow) return;
+    if (!nextRow_) nextRow_ = number;
+    if (number > *nextRow_) blankLines_ += number - *nextRow_;
+    // The row's line counts as blank until its name cell says otherwise.
+    ++blankLines_;
+    rowPending_ = true;
+    nextRow_ = number + 1;
+}
+
+bool SheetNameList::WantsText(std::uint64_t row, std::size_t column) {
+    return column == plan_.nameColumn && (!plan_.headerRow || row > *plan_.headerRow);
+}
+
+void SheetNameList::Cell(std::uint64_t row, std::size_t column, std::string_view, std::string_view text) {
+    if (!rowPending_ || !WantsText(row, column) || IsBlankText(text)) return;
+    rowPending_ = false;
+    --blankLines_;
+    for (; blankLines_ > 0; --blankLines_) Line(blankLine_);
+    Line(names_.LineName(text));
+}
+
+void SheetNameList::Line(std::string_view name) {
+    out_.Append(name);
+    out_.Append("\r\n");
+}
+
+void SheetNameList::Finish() { out_.Flush(); }
+
+}  // namespace quorvel

@@ -1,0 +1,103 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "rosters/CellNames.h"
+#include "rosters/workbook/SheetCells.h"
+#include "rosters/workbook/ZipWriter.h"
+
+namespace quorvel {
+
+/// Where the names of a sheet are, and where their pinyin goes.
+struct SheetPlan {
+    std::size_t nameColumn = 0;
+    std::optional<std::uint64_t> headerRow;  // 1-based
+    std::string pinyinHeader;                // UTF-8 text of the new header cell
+    std::size_t newColumn = 0;
+};
+
+/// The second pass over a worksheet: copies its XML byte for byte into the
+/// entry being deflated by `out`, with the new column's cells added at the
+/// end of their rows, the dimension and the rows' spans widened to take
+/// them. A new cell is an inline string with the style of its row's name
+/// cell, written with the row's namespace prefix; an empty name cell gets
+/// none.
+class SheetRewriter : public SheetCells {
+public:
+    SheetRewriter(std::string part, std::string workbook, SharedStrings* strings, const SheetPlan& plan,
+                  CellNameWriter& names, ZipWriter& out);
+
+    /// Takes the sheet's next bytes.
+    void Feed(const char* data, std::size_t size);
+    /// After the last bytes: passes everything on to `out`.
+    void Finish();
+
+private:
+    void RowStart(const char* name, const char** attributes, std::uint64_t number) override;
+    void RowEnd(std::uint64_t number, bool empty) override;
+    bool WantsText(std::uint64_t row, std::size_t column) override;
+    void Cell(std::uint64_t row, std::size_t column, std::string_view style, std::string_view text) override;
+    void OtherElement(std::string_view localName, const char** attributes) override;
+    void StartElement(const char* name, const char** attributes) override;
+    void EndElement(const char* name) override;
+    void Text(const char* text, int length) override;
+
+    bool Takes(std::uint64_t row) const;
+    // Copies the part's bytes up to `offset` to the output.
+    void CopyTo(std::uint64_t offset);
+    // Replaces the tag being handled by `tag`.
+    void ReplaceTag(const std::string& tag);
+    std::string_view CurrentTag() const;
+    void Out(std::string_view bytes);
+    void FlushOut();
+
+    SheetPlan plan_;
+    CellNameWriter& names_;
+    ZipWriter& zip_;
+    std::string newLetters_;
+
+    std::string held_;             // part bytes from heldStart_ on, not yet copied
+    std::uint64_t heldStart_ = 0;  // offset of held_[0] in the part
+    std::uint64_t copied_ = 0;     // part bytes up to here are dealt with
+    std::uint64_t settled_ = 0;    // the end of the last event handled
+    std::uint64_t fed_ = 0;
+
+    std::string prefix_;  // the row element's namespace prefix, with its colon
+    bool rowHasName_ = false;
+    std::string rowName_;
+    std::string rowStyle_;
+    std::vector<char> out_;
+};
+
+/// The plain list of a sheet's names: one line ending CR LF for each row
+/// below the header (from the sheet's first row when it has none) up to the
+/// last row with a name, each what its name cell gives as a text line
+/// (CellNameWriter::LineName), so a row with an empty or missing name cell,
+/// or a row missing from the sheet, gives what a blank line gives.
+class SheetNameList : public SheetCells {
+public:
+    SheetNameList(std::string part, std::string workbook, SharedStrings* strings, const SheetPlan& plan,
+                  CellNameWriter& names, RosterOutput& out);
+    void Finish();
+
+private:
+    void RowStart(const char* name, const char** attributes, std::uint64_t number) override;
+    bool WantsText(std::uint64_t row, std::size_t column) override;
+    void Cell(std::uint64_t row, std::size_t column, std::string_view style, std::string_view text) override;
+    void Line(std::string_view name);
+
+    SheetPlan plan_;
+    CellNameWriter& names_;
+    OutputBuffer out_;
+    std::optional<std::uint64_t> nextRow_;  // the row whose line is due
+    std::uint64_t blankLines_ = 0;          // due lines of rows without a name
+    bool rowPending_ = false;               // the current row's line is among them
+    std::string blankLine_;
+};
+
+}  // namespace quorvel

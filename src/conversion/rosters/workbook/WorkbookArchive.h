@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "rosters/workbook/ZipWriter.h"
+
+struct zip;
+
+namespace quorvel {
+
+/// A workbook's zip archive, open for reading with libzip.
+class WorkbookArchive {
+public:
+    /// Opens the workbook at `path`. Throws RosterError, with a message
+    /// naming `path`, when it cannot be read, is a compound file (an old .xls
+    /// or a workbook with a password) or is not a sound zip archive.
+    static WorkbookArchive Open(const std::string& path);
+
+    /// Opens a workbook held in memory, which must outlive the archive;
+    /// `displayName` names it in messages. Throws as Open.
+    static WorkbookArchive OpenBuffer(const char* data, std::size_t size, const std::string& displayName);
+
+    /// The same workbook open a second time, for reading on another thread
+    /// (one archive is not to be read by two threads at once). Throws as
+    /// Open.
+    WorkbookArchive Reopen() const;
+
+    WorkbookArchive(WorkbookArchive&& other) noexcept;
+    WorkbookArchive& operator=(WorkbookArchive&&) = delete;
+    ~WorkbookArchive();
+
+    const std::string& DisplayName() const { return displayName_; }
+    std::uint64_t EntryCount() const { return count_; }
+
+    /// The index of the entry called `name`, if there is one. Letter case
+    /// does not count, as in the part names of a package.
+    std::optional<std::uint64_t> Find(const std::string& name) const;
+
+    /// The entry's name as stored.
+    std::string NameOf(std::uint64_t index) const;
+
+    /// The entry's header fields, for copying it or writing it anew.
+    ZipEntryFields FieldsOf(std::uint64_t index) const;
+
+    /// Passes the entry's content, uncompressed, to `take` a block at a time.
+    /// Throws RosterError when it cannot be read (damaged data, wrong CRC,
+    /// encrypted entry...).
+    void Read(std::uint64_t index, const std::function<void(const char*, std::size_t)>& take) const;
+
+    /// Copies the entry to `out` as it is stored, without decompressing it.
+    void CopyStored(std::uint64_t index, ZipWriter& out) const;
+
+    /// The archive's comment.
+    std::string Comment() const;
+
+private:
+    WorkbookArchive(zip* archive, std::string displayName);
+    [[noreturn]] void Fail(std::uint64_t index, const std::string& why) const;
+
+    zip* archive_;
+    std::string displayName_;
+    // What was opened: a file's path, or bytes in memory.
+    std::string path_;
+    const char* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::uint64_t count_ = 0;
+};
+
+}  // namespace quorvel

@@ -1,0 +1,87 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// The library's configuration says whether it was built with its guard
+// against entity expansion (XML_DTD), which expat.h then declares.
+#include <expat_config.h>
+// Include after expat_config.h.
+#include <expat.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <string_view>
+
+namespace quorvel {
+
+class WorkbookArchive;
+
+/// The name of an element or attribute without its namespace prefix:
+/// "x:row" and "row" are both "row".
+std::string_view LocalName(const char* qualifiedName);
+
+/// The value of the attribute called `name` exactly (no prefix), or nullptr.
+const char* FindAttribute(const char** attributes, std::string_view name);
+
+/// The value of the first attribute whose local name is `localName` and that
+/// has a prefix ("r:id" for "id"), or nullptr.
+const char* FindPrefixedAttribute(const char** attributes, std::string_view localName);
+
+/// Reads one XML part of a workbook with expat, as a stream. The parser
+/// works on qualified names, so a part keeps its prefixes as written;
+/// handlers match local names. A document type declaration (and with it any
+/// entity declaration) is refused: the parts of a workbook have none.
+class XmlPart {
+public:
+    /// `part` and `workbook` name the part and its file in messages.
+    XmlPart(std::string part, std::string workbook);
+    virtual ~XmlPart();
+    XmlPart(const XmlPart&) = delete;
+    XmlPart& operator=(const XmlPart&) = delete;
+
+    /// Parses the part's next bytes; `final` after the last ones. Throws
+    /// RosterError for XML that is not well-formed or is refused, and passes
+    /// on whatever a handler throws.
+    void Parse(const char* data, std::size_t size, bool final);
+
+    /// Reads the whole entry `index` of `archive` through Parse.
+    void ParseEntry(const WorkbookArchive& archive, std::uint64_t index);
+
+protected:
+    virtual void StartElement(const char* name, const char** attributes) = 0;
+    virtual void EndElement(const char* name) = 0;
+    /// Character data, in pieces; by default ignored.
+    virtual void Text(const char* /*text*/, int /*length*/) {}
+    /// Whether the part has given all that is wanted of it: ParseEntry then
+    /// reads no further.
+    virtual bool Enough() const { return false; }
+
+    /// Where the event being handled starts in the part, and its length in
+    /// bytes as written (0 for the end of an empty element).
+    std::uint64_t EventOffset() const { return static_cast<std::uint64_t>(XML_GetCurrentByteIndex(parser_)); }
+    std::size_t EventLength() const { return static_cast<std::size_t>(XML_GetCurrentByteCount(parser_)); }
+
+    /// Asks for character data to be reported (off at first).
+    void ReportText(bool on);
+
+    /// Throws RosterError: the part is not what a workbook holds.
+    [[noreturn]] void Fail(const std::string& why) const;
+
+private:
+    static void OnStart(void* self, const XML_Char* name, const XML_Char** attributes);
+    static void OnEnd(void* self, const XML_Char* name);
+    static void OnText(void* self, const XML_Char* text, int length);
+    static void OnDoctype(void* self, const XML_Char*, const XML_Char*, const XML_Char*, int);
+    static void OnEntity(void* self, const XML_Char*, int, const XML_Char*, int, const XML_Char*,
+                         const XML_Char*, const XML_Char*, const XML_Char*);
+    void Stop(std::exception_ptr error);
+
+    XML_Parser parser_;
+    std::string part_;
+    std::string workbook_;
+    std::exception_ptr error_;
+    bool refused_ = false;
+};
+
+}  // namespace quorvel
