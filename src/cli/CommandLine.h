@@ -8,6 +8,7 @@
 
 #include "names/NameMode.h"
 #include "names/NameRomanisation.h"
+#include "rosters/RosterOptions.h"
 
 namespace quorvel::cli {
 
@@ -27,6 +28,8 @@ struct ConvertOptions {
     std::optional<std::string> output;
     /// One or more sources, in the order given.
     std::vector<std::string> sources;
+    /// The sheet and column of the names in CSV and workbook sources.
+    RosterOptions roster;
 };
 
 /// The program is to end with `status` without converting anything.

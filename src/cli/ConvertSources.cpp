@@ -43,8 +43,8 @@ FileOrStream EndOf(const std::string& argument, int standardFd, const char* stan
 bool ConvertOne(const std::string& source, const std::string& target, const ConvertOptions& options) {
     SilentNotifier notifier;
     if (ConvertFile(EndOf(source, STDIN_FILENO, kStandardInputName),
-                    EndOf(target, STDOUT_FILENO, kStandardOutputName), options.format, notifier,
-                    options.mode))
+                    EndOf(target, STDOUT_FILENO, kStandardOutputName), options.format, notifier, options.mode,
+                    options.roster))
         return true;
     ReportMissingSource(source);
     return false;

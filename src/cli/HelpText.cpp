@@ -11,12 +11,21 @@ std::string HelpText() {
 Romanise the Chinese personal names in each SOURCE, one name per line, into
 toneless Hanyu Pinyin.
 
-SOURCE is GBK, UTF-8 or UTF-16 text. Each SOURCE is written to its default
+SOURCE is GBK, UTF-8 or UTF-16 text, or a roster: a CSV file (*.csv) or an
+Excel workbook (*.xlsx) with a column of names. Each SOURCE is written to its default
 target, next to it, with "_en" before the first "." of its file name: names.txt
 is written to names_en.txt. A target is replaced only once every name in its
 SOURCE is converted. When SOURCE is -, read standard input and write standard
 output. A SOURCE that is no regular file (a named pipe, a device) is refused;
 give it as standard input instead.
+
+A roster's target is the same roster with one column more, the names in
+pinyin: in a workbook just right of the sheet's last used column, in a CSV
+file right after the name column, headed by the name column's header and
+"拼音". A roster's target named *.txt, or standard output, gets the plain list
+of its names instead, one a line. The name column is the one headed 姓名 (or
+...姓名, or 名字) in the first rows, else the one that mostly holds names of 2
+to 4 Han characters.
 
   -f, --format=FORMAT   write the names in FORMAT, one of the ten listed
                           below (default 0)
@@ -27,6 +36,10 @@ give it as standard input instead.
                           rules for personal names (GB/T 28039-2011); without
                           it, only the 3500 frequently used characters, each
                           with one reading
+      --sheet=SHEET     in a workbook, convert the sheet named SHEET, or the
+                          SHEET-th sheet (from 1); default the first
+      --column=COLUMN   in a roster, take the names from COLUMN: a letter
+                          (B), a number (2, from 1) or the header's text
   -h, --help            display this help and exit
   -V, --version         output version information and exit
 

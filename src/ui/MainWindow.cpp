@@ -144,9 +144,11 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     // The file-type texts are question marks as they stand, escaped where
     // "??(" would draw a trigraph warning. The all-files entries match "*": on
     // Linux "*.*" would leave out names without a dot.
-    OpenDialog1 = new FileDialog(*this, QFileDialog::AcceptOpen,
-                                 {{QStringLiteral("???? (*.txt)"), QStringLiteral("*.txt")},
-                                  {QStringLiteral("\?\?(*.*)"), QStringLiteral("*")}});
+    OpenDialog1 =
+        new FileDialog(*this, QFileDialog::AcceptOpen,
+                       {{QStringLiteral("???? (*.txt)"), QStringLiteral("*.txt")},
+                        {QStringLiteral("\?\?(*.*)"), QStringLiteral("*")},
+                        {QStringLiteral("表格文件 (*.xlsx *.csv)"), QStringLiteral("*.xlsx *.csv")}});
     OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
     connect(OpenDialog1, &FileDialog::fileSelected, this,
             [this](const QByteArray& path) { RunHandler([&] { OpenDialog1CanClose(ToStdString(path)); }); });

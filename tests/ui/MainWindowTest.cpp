@@ -395,7 +395,8 @@ private slots:
         QTest::addColumn<QString>("dialog");
         QTest::addColumn<QStringList>("shown");
         QTest::addColumn<QFileDialog::AcceptMode>("mode");
-        QTest::newRow("open") << "OpenDialog1" << QStringList{"???? (*.txt)", "\?\?(*.*)"}
+        QTest::newRow("open") << "OpenDialog1"
+                              << QStringList{"???? (*.txt)", "\?\?(*.*)", "表格文件 (*.xlsx *.csv)"}
                               << QFileDialog::AcceptOpen;
         QTest::newRow("save") << "SaveDialog1" << QStringList{"\?\?\?\?(*.txt)", "\?\?(*.*)"}
                               << QFileDialog::AcceptSave;

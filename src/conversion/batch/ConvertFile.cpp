@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "batch/ConvertFile.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <optional>
 
 #include "batch/WriteBehind.h"
 #include "encoding/Utf8Transcoder.h"
 #include "names/StandardNames.h"
+#include "rosters/ConvertRoster.h"
 #include "sources/SourceLines.h"
 #include "sources/SourceOpening.h"
 #include "sources/SourceReader.h"
@@ -27,9 +30,9 @@ constexpr std::size_t kOutputBlockSize = 256 * 1024;
 
 // Writes the converted names to an open descriptor as they come, for
 // standard output, and keeps count of what went out.
-class DescriptorOutput {
+class StreamOutput {
 public:
-    DescriptorOutput(int fd, const std::string& name) : fd_(fd), name_(name) {}
+    StreamOutput(int fd, const std::string& name) : fd_(fd), name_(name) {}
     void Write(const char* data, std::size_t size) {
         std::size_t written = 0;
         const int error = WriteAll(fd_, data, size, &written);
@@ -225,7 +228,7 @@ void CheckFormat(NameFormat format) { LayoutOf(format); }
 
 void Convert(SourceReader& reader, const FileOrStream& target, NameFormat format, NameMode mode) {
     if (target.IsStream()) {
-        DescriptorOutput output(target.Fd(), target.Name());
+        StreamOutput output(target.Fd(), target.Name());
         try {
             WriteNames(reader, format, mode, output);
         } catch (const ConversionError&) {
@@ -242,10 +245,41 @@ void Convert(SourceReader& reader, const FileOrStream& target, NameFormat format
     writer.Commit();
 }
 
+// A roster keeps its kind in a target file, unless that is named *.txt: then,
+// as on a stream, the roster's names come out as a plain list.
+bool WantsNameList(const FileOrStream& target) {
+    if (target.IsStream()) return true;
+    const std::string& name = target.Name();
+    return name.size() >= 4 && ::strcasecmp(name.c_str() + name.size() - 4, ".txt") == 0;
+}
+
+void ConvertRoster(RosterKind kind, const std::string& source, const FileOrStream& target, NameFormat format,
+                   NameMode mode, const RosterOptions& options) {
+    const bool asList = WantsNameList(target);
+    auto run = [&](RosterOutput& output) {
+        if (kind == RosterKind::Csv)
+            ConvertCsv(source, output, format, mode, options, asList);
+        else
+            ConvertWorkbook(source, output, format, mode, options, asList);
+    };
+    if (target.IsStream()) {
+        DescriptorOutput output(target.Fd(), target.Name());
+        run(output);
+        return;
+    }
+    TargetOutput output(target.Name());
+    try {
+        run(output);
+    } catch (const SourceError&) {
+        RethrowTelling("。没有写入任何内容");
+    }
+    output.Commit();
+}
+
 }  // namespace
 
 bool ConvertFile(const FileOrStream& source, const FileOrStream& target, NameFormat format,
-                 UserNotifier& notifier, NameMode mode) {
+                 UserNotifier& notifier, NameMode mode, const RosterOptions& roster) {
     CheckFormat(format);
     std::optional<SourceReader> reader;
     if (source.IsStream()) {
@@ -255,6 +289,12 @@ bool ConvertFile(const FileOrStream& source, const FileOrStream& target, NameFor
         if (!file.IsOpen()) {
             notifier.ShowMessage(kNoSourceMessage);
             return false;
+        }
+        if (const std::optional<RosterKind> kind = RosterKindOf(source.Name())) {
+            file = {};
+            ConvertRoster(*kind, source.Name(), target, format, mode, roster);
+            notifier.ShowMessage(kDoneMessage);
+            return true;
         }
         reader.emplace(std::move(file), source.Name(), LineEncodingFor(mode));
     }

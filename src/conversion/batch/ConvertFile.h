@@ -6,6 +6,7 @@
 #include "batch/UserNotifier.h"
 #include "names/NameMode.h"
 #include "names/NameRomanisation.h"
+#include "rosters/RosterOptions.h"
 
 namespace quorvel {
 
@@ -68,7 +69,13 @@ private:
 /// A stream target receives the names as they are converted. When the run
 /// fails after some of them went out, they stay written, and the message of
 /// the error thrown says how many did ("已向标准输出写入前 N 个姓名后中断").
+///
+/// A source file named *.csv or *.xlsx is a roster (rosters/ConvertRoster.h):
+/// its target is the same roster with a column of names added, or, for a
+/// stream target or a target file named *.txt, the plain list of its names.
+/// `roster` says which sheet and column hold the names. A roster's failures
+/// are SourceErrors (RosterError) and TargetErrors too.
 bool ConvertFile(const FileOrStream& source, const FileOrStream& target, NameFormat format,
-                 UserNotifier& notifier, NameMode mode = NameMode::Table);
+                 UserNotifier& notifier, NameMode mode = NameMode::Table, const RosterOptions& roster = {});
 
 }  // namespace quorvel
