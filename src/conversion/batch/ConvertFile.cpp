@@ -5,7 +5,6 @@
 
 #include <cerrno>
 
-#include "encoding/Utf8Transcoder.h"
 #include "names/StandardNames.h"
 #include "sources/SourceLines.h"
 #include "sources/SourceReader.h"
@@ -112,23 +111,8 @@ public:
                                                          : writer_.Write(line, out);
     }
 
-    // A line handed on in pieces: GB18030 pieces are decoded to UTF-8 first,
-    // an unfinished character carried over to the next piece.
+    // A line handed on in pieces, written piece by piece.
     void WriteLong(SourceLines& lines, std::string_view head, NameSink& sink) {
-        const bool gb18030 = reader_.Encoding() == SourceEncoding::Gbk;
-        Utf8Transcoder decoder(SourceEncoding::Gbk);
-        auto utf8Of = [&](std::string_view piece, bool final) -> std::string_view {
-            if (!gb18030) return piece;
-            carry_ += piece;
-            decoded_.resize(3 * carry_.size() + 4);
-            std::string_view rest = carry_;
-            std::size_t size = 0;
-            do {
-                size += decoder.Convert(rest, decoded_.data() + size, decoded_.size() - size, final);
-            } while (final && !rest.empty());
-            carry_.erase(0, carry_.size() - rest.size());
-            return {decoded_.data(), size};
-        };
         // The writer needs room for ConvertedNameCapacity of what it is given.
         auto feed = [&](std::string_view text) {
             for (std::size_t at = 0; at < text.size(); at += kSlice) {
@@ -136,23 +120,25 @@ public:
                 sink.Wrote(writer_.ContinueLine(slice, sink.Room(ConvertedNameCapacity(slice.size()))));
             }
         };
-        carry_.clear();
-        const std::string_view utf8Head = utf8Of(head, false);
-        sink.Wrote(writer_.BeginLine(utf8Head, sink.Room(ConvertedNameCapacity(utf8Head.size()))));
+        sink.Wrote(writer_.BeginLine(head, sink.Room(ConvertedNameCapacity(head.size())), Text()));
         for (std::string_view piece; lines.LineContinues();) {
             lines.NextPiece(piece);
-            feed(utf8Of(piece, false));
+            feed(piece);
         }
-        feed(utf8Of({}, true));
         sink.Wrote(writer_.FinishLine(sink.Room(ConvertedNameCapacity(0))));
     }
 
 private:
     static constexpr std::size_t kSlice = 8 * 1024;
 
+    NameText Text() const {
+        if constexpr (kLines == StandardLines::Gb18030) return NameText::Gb18030;
+        if constexpr (kLines == StandardLines::Utf8) return NameText::Utf8;
+        return reader_.Encoding() == SourceEncoding::Gbk ? NameText::Gb18030 : NameText::Utf8;
+    }
+
     StandardNameWriter writer_;
     const SourceReader& reader_;
-    std::string carry_, decoded_;
 };
 
 // Converts every line and writes the names, each followed by CR LF. Names
