@@ -14,7 +14,7 @@ struct CharacterStep {
     /// The character, or kReplacementCharacter for an ill-formed part.
     char32_t codePoint;
     /// The bytes it takes: at least 1 when any were available.
-    std::size_t length;
+    unsigned length;
     /// The bytes are a character, not an ill-formed part.
     bool wellFormed;
     /// The bytes ran out inside a sequence that more bytes could still make
@@ -42,28 +42,26 @@ constexpr bool FitsAfterLead(unsigned lead, unsigned byte) {
     }
 }
 
-// A whole 3-byte sequence whose lead byte takes any continuation bytes (E1
-// to EF but ED, which would reach the surrogates): every Han character of
-// the Basic Multilingual Plane.
-inline bool IsPlainThreeByteSequence(const unsigned char* p, std::size_t available) {
-    const unsigned lead = p[0] - 0xE1u;  // 0 to 14 for E1 to EF; 12 is ED
-    return available >= 3 && lead <= 14 && lead != 12 && ((p[1] & 0xC0u) | (p[2] & 0xC0u) << 8) == 0x8080;
-}
-
 }  // namespace utf8
 
 /// The UTF-8 character at the front of `p` (`available` bytes, at least 1).
 /// An ill-formed sequence is one maximal part, as the Unicode standard
 /// counts them: a lead byte and the continuation bytes that fit it.
-inline CharacterStep DecodeUtf8(const unsigned char* p, std::size_t available) {
+/// Inlined into every reader's loop: a call costs more than the common case.
+[[gnu::always_inline]] inline CharacterStep DecodeUtf8(const unsigned char* p, std::size_t available) {
     const unsigned lead = p[0];
     if (lead < 0x80) return {lead, 1, true, false};
-    if (utf8::IsPlainThreeByteSequence(p, available))
-        return {(lead & 0x0F) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu), 3, true, false};
-    const std::size_t length = lead < 0xC2 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 0;
+    // The common case first, every Han character of the Basic Multilingual
+    // Plane: three bytes, checked as a whole. Overlong forms (below U+0800)
+    // and surrogates (U+D800-U+DFFF) take the careful way below.
+    if ((lead & 0xF0) == 0xE0 && available >= 3 && ((p[1] ^ 0x80u) | (p[2] ^ 0x80u)) < 0x40) {
+        const char32_t character = (lead & 0x0F) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);
+        if (character >= 0x800 && (character & 0xF800) != 0xD800) return {character, 3, true, false};
+    }
+    const unsigned length = lead < 0xC2 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 0;
     if (length == 0) return {kReplacementCharacter, 1, false, false};
     char32_t character = lead & (0x7F >> length);
-    for (std::size_t k = 1; k < length; ++k) {
+    for (unsigned k = 1; k < length; ++k) {
         if (k == available) return {kReplacementCharacter, k, false, true};
         const unsigned byte = p[k];
         if (k == 1 ? !utf8::FitsAfterLead(lead, byte) : (byte & 0xC0) != 0x80)
@@ -85,7 +83,7 @@ char32_t Gb18030FourByteCharacter(const unsigned char* p);
 /// 1): a byte below 80, a 2-byte or a 4-byte code. A lead byte that what
 /// follows cannot continue is one ill-formed part on its own, and so are 80
 /// and FF; a 4-byte code broken after its second byte takes two or three.
-inline CharacterStep DecodeGb18030(const unsigned char* p, std::size_t available) {
+[[gnu::always_inline]] inline CharacterStep DecodeGb18030(const unsigned char* p, std::size_t available) {
     const auto inRange = [](unsigned b, unsigned low, unsigned high) { return b >= low && b <= high; };
     const unsigned char lead = p[0];
     if (lead < 0x80) return {lead, 1, true, false};

@@ -111,11 +111,23 @@ HanReadingIndex HanReadings();
 /// code. Static storage.
 const std::uint16_t* GbkGivenNameEntries();
 
+/// One of the index's tables alone, for a reader's inner loop.
+struct ReadingTable {
+    const std::uint16_t (*blocks)[256];
+    const std::uint16_t* table;
+    std::size_t blockCount;
+
+    /// The entry of `codePoint`.
+    constexpr std::uint16_t operator()(char32_t codePoint) const {
+        const char32_t block = codePoint >> 8;
+        return block < blockCount ? blocks[table[block]][codePoint & 0xFF] : 0;
+    }
+};
+
 /// The entry of `codePoint` in `table`, one of the index's three tables.
 constexpr std::uint16_t ReadingEntry(const HanReadingIndex& index, const std::uint16_t* table,
                                      char32_t codePoint) {
-    const char32_t block = codePoint >> 8;
-    return block < index.blockCount ? index.blocks[table[block]][codePoint & 0xFF] : 0;
+    return ReadingTable{index.blocks, table, index.blockCount}(codePoint);
 }
 
 constexpr SurnameEntry SurnameEntryOf(const HanReadingIndex& index, char32_t codePoint) {

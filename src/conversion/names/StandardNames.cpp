@@ -13,6 +13,11 @@ namespace quorvel {
 namespace {
 
 using Phase = StandardNameProgress::Phase;
+
+// The rules are inlined into each writer whole, so that the compiler keeps a
+// whole line's progress in registers rather than in memory that every
+// stored syllable might overwrite.
+#define QUORVEL_INLINE [[gnu::always_inline]] inline
 using Surname = StandardNameProgress::Surname;
 
 // The room rules (see StandardNameWriter). A character takes at least one
@@ -47,7 +52,7 @@ static_assert(ConvertedNameCapacity(0) >= kUnreadableLetters + kSettlingLetters)
 // written would wait for the store. Pieces of a long line copy the letters
 // only, so that no call writes past what it wrote.
 struct PaddedCopy {
-    static char* Put(const PaddedPinyin& syllable, LetterCase letterCase, char* out) {
+    QUORVEL_INLINE static char* Put(const PaddedPinyin& syllable, LetterCase letterCase, char* out) {
         char bytes[sizeof(PaddedPinyin)];
         std::memcpy(bytes, &syllable, sizeof bytes);
         if (letterCase == LetterCase::Upper)
@@ -60,7 +65,7 @@ struct PaddedCopy {
 };
 
 struct ExactCopy {
-    static char* Put(const PaddedPinyin& syllable, LetterCase letterCase, char* out) {
+    QUORVEL_INLINE static char* Put(const PaddedPinyin& syllable, LetterCase letterCase, char* out) {
         std::memcpy(out, syllable.text, syllable.length);
         if (letterCase == LetterCase::Upper)
             for (std::size_t i = 0; i < syllable.length; ++i) out[i] = UpperCase1(out[i]);
@@ -96,15 +101,17 @@ public:
     Characters(std::string_view bytes, const HanReadingIndex& index, const std::uint16_t* gbkGivenName)
         : p_(reinterpret_cast<const unsigned char*>(bytes.data())),
           end_(p_ + bytes.size()),
-          index_(index),
+          givenName_{index.blocks, index.givenName, index.blockCount},
           gbkGivenName_(gbkGivenName) {}
+    Characters(const unsigned char* p, const unsigned char* end, ReadingTable givenName,
+               const std::uint16_t* gbkGivenName)
+        : p_(p), end_(end), givenName_(givenName), gbkGivenName_(gbkGivenName) {}
 
     // Reads the next character into `c`; false at the end of the bytes, or
     // at a character that a piece's end cut off.
-    bool Next(Character& c) {
-        if (p_ == end_) return false;
+    QUORVEL_INLINE bool Next(Character& c) {
         if constexpr (kText == NameText::Gb18030) {
-            if (end_ - p_ >= 2) {
+            if (end_ - p_ >= 2) [[likely]] {
                 const GivenNameEntry entry{gbkGivenName_[PairKey(p_)]};
                 if (entry.Syllable() != 0) [[likely]] {
                     c = {entry, 0, p_};
@@ -113,30 +120,38 @@ public:
                 }
             }
         }
+        if (p_ == end_) return false;
         const std::size_t available = static_cast<std::size_t>(end_ - p_);
         const CharacterStep step =
             kText == NameText::Utf8 ? DecodeUtf8(p_, available) : DecodeGb18030(p_, available);
         if (kReach == Reach::kPiece && step.unfinished) return false;
         p_ += step.length;
-        c = {GivenNameEntryOf(index_, step.codePoint), step.codePoint, nullptr};
+        c = {GivenNameEntry{givenName_(step.codePoint)}, step.codePoint, nullptr};
         return true;
     }
 
-    char32_t CodePoint(const Character& c) const {
+    QUORVEL_INLINE char32_t CodePoint(const Character& c) const {
         if (kText == NameText::Gb18030 && c.pair != nullptr)
             return Gb18030PairCharacter(c.pair[0], c.pair[1]);
         return c.codePoint;
     }
 
     // Whether `c` is a character of the name: neither blank nor dot.
-    bool CountsAsCharacter(const Character& c) const {
+    QUORVEL_INLINE bool CountsAsCharacter(const Character& c) const {
         if (c.entry.Syllable() != 0) return true;
         const char32_t codePoint = CodePoint(c);
         return !IsNameBlank(codePoint) && !IsNameDot(codePoint);
     }
 
-    bool CharacterFollows() const {
-        Characters rest = *this;
+    // Takes a copy, so that the reader itself stays in registers.
+    bool CharacterFollows() const { return CharacterFollows(p_, end_, givenName_, gbkGivenName_); }
+
+    // Out of line, and given the reader's state as values, so that the
+    // reader itself stays in registers.
+    [[gnu::noinline]] static bool CharacterFollows(const unsigned char* p, const unsigned char* end,
+                                                   ReadingTable givenName,
+                                                   const std::uint16_t* gbkGivenName) {
+        Characters rest(p, end, givenName, gbkGivenName);
         for (Character c; rest.Next(c);)
             if (rest.CountsAsCharacter(c)) return true;
         return false;
@@ -148,7 +163,7 @@ public:
 private:
     const unsigned char* p_;
     const unsigned char* end_;
-    HanReadingIndex index_;
+    ReadingTable givenName_;  // a copy, for the reason Take gives
     const std::uint16_t* gbkGivenName_;
 };
 
@@ -169,94 +184,141 @@ bool HasParts(std::string_view head, const HanReadingIndex& index, const std::ui
     return false;
 }
 
-StandardNameProgress StartName(bool parts) {
-    StandardNameProgress progress{};
+QUORVEL_INLINE StandardNameProgress StartName(bool parts) {
+    StandardNameProgress progress;  // the rest is set before it is read
     progress.parts = parts;
     progress.phase = parts ? Phase::kGivenNameStart : Phase::kNoCharacter;
     return progress;
 }
 
+// The layout of a format the compiler knows, for whole lines, or one read at
+// run time, for the pieces of long lines.
+template <NameFormat kFormat>
+struct FormatLayout {
+    static constexpr NameLayout kLayout = kNameLayouts[kFormat];
+    constexpr NameLayout operator()() const { return kLayout; }
+};
+
+struct RuntimeLayout {
+    NameLayout layout;
+    NameLayout operator()() const { return layout; }
+};
+
 // The name rules, once for every source of characters. `Copy` says how
-// syllables are stored.
-template <typename Copy>
+// syllables are stored, `Layout` gives the format's layout.
+template <typename Copy, typename Layout>
 class NameRules {
 public:
-    NameRules(const HanReadingIndex& index, const NameLayout& layout) : index_(index), layout_(layout) {}
+    NameRules(const HanReadingIndex& index, Layout layout) : index_(index), layout_(layout) {}
 
     // Takes the characters of `source` into the name. Returns nullptr when
     // a whole line turns out to have a dot between two characters and
     // `progress` does not write parts: the line is then to be written again,
     // in parts.
     template <typename Source>
-    char* Take(StandardNameProgress& progress, Source& source, char* out) const {
+    QUORVEL_INLINE char* Take(StandardNameProgress& progress, Source& source, char* out) const {
         // A local copy: the compiler cannot tell that writes through `out`
         // leave the index alone, and would load it again after each syllable.
         const PaddedPinyin* const syllables = index_.syllables;
-        for (Character c; source.Next(c);) {
-            const SyllableNumber number = c.entry.Syllable();
-            if (number == 0) [[unlikely]] {
-                const char32_t codePoint = source.CodePoint(c);
-                if (IsNameBlank(codePoint)) continue;
-                if (IsNameDot(codePoint)) {
-                    if (progress.parts) {
-                        if (progress.phase == Phase::kGivenName) progress.phase = Phase::kPartAfterDot;
-                    } else if constexpr (Source::kWholeLine) {
-                        if (progress.phase != Phase::kNoCharacter)
-                            return source.CharacterFollows() ? nullptr : out;
-                    }
-                    continue;
+        Character c;
+        for (;;) {
+            // The surname, and the first syllable of the given name or of a
+            // part: a few characters, each of which may change the phase.
+            while (progress.phase != Phase::kGivenName) {
+                if (!source.Next(c)) return out;
+                if (c.entry.Syllable() == 0) [[unlikely]] {
+                    const Blank blank = TakeBlankOrDot(progress, source, c);
+                    if (blank == Blank::kDropped) continue;
+                    if (blank != Blank::kNone) return blank == Blank::kRestart ? nullptr : out;
                 }
-            }
-            if (progress.phase != Phase::kGivenName) [[unlikely]] {
                 out = TakeUnsettled(progress, source, c, out);
-                continue;
             }
-            out = Copy::Put(syllables[number], LetterCase::Lower, out);
+            // The rest of the given name or part, one syllable after another.
+            for (;;) {
+                if (!source.Next(c)) return out;
+                const SyllableNumber number = c.entry.Syllable();
+                if (number == 0) [[unlikely]] {
+                    const Blank blank = TakeBlankOrDot(progress, source, c);
+                    if (blank == Blank::kDropped) {
+                        if (progress.phase != Phase::kGivenName) break;
+                        continue;
+                    }
+                    if (blank != Blank::kNone) return blank == Blank::kRestart ? nullptr : out;
+                }
+                out = Copy::Put(syllables[number], LetterCase::Lower, out);
+            }
         }
-        return out;
     }
 
     // Ends the name: settles a surname still waiting, and writes it when it
     // comes last.
-    char* Finish(StandardNameProgress& progress, char* out) const {
+    QUORVEL_INLINE char* Finish(StandardNameProgress& progress, char* out) const {
         if (progress.parts) return out;
-        switch (progress.phase) {
-            case Phase::kNoCharacter:
-                progress.surname = {{0, 0}, 1};
-                out = SettleSurname(progress, out);
-                break;
-            case Phase::kOneHeld:
-                progress.surname = SurnameOf(progress.held, 1);
-                out = SettleSurname(progress, out);
-                break;
-            case Phase::kTwoHeld:
-                progress.surname = SurnameOf(progress.held, 2);
-                out = SettleSurname(progress, out);
-                out = PutGivenSyllable(progress, progress.heldGivenName, out);
-                break;
-            default:
-                break;
-        }
-        if (layout_.givenNameFirst) {
-            if (layout_.space) *out++ = ' ';
+        if (progress.phase < Phase::kGivenNameStart) [[unlikely]]
+            switch (progress.phase) {
+                case Phase::kNoCharacter:
+                    progress.surname = {{0, 0}, 1};
+                    out = SettleSurname(progress, out);
+                    break;
+                case Phase::kOneHeld:
+                    progress.surname = SurnameOf(index_, progress.held, 1);
+                    out = SettleSurname(progress, out);
+                    break;
+                case Phase::kTwoHeld:
+                    progress.surname = SurnameOf(index_, progress.held, 2);
+                    out = SettleSurname(progress, out);
+                    out = PutGivenSyllable(progress, progress.heldGivenName, out);
+                    break;
+                default:
+                    break;
+            }
+        if (layout_().givenNameFirst) {
+            if (layout_().space) *out++ = ' ';
             out = PutSurname(progress.surname, out);
         }
         return out;
     }
 
 private:
+    enum class Blank {
+        kNone,     // a character of the name
+        kDropped,  // a blank or dot, dropped (a dot in parts may start a part)
+        kEnd,      // a dot after which only blanks and dots follow: the name ends
+        kRestart,  // a dot between two characters of a whole line not yet in parts
+    };
+
+    // A character without a reading may be a blank or a dot.
+    template <typename Source>
+    QUORVEL_INLINE Blank TakeBlankOrDot(StandardNameProgress& progress, const Source& source,
+                                        const Character& c) const {
+        const char32_t codePoint = source.CodePoint(c);
+        if (IsNameBlank(codePoint)) return Blank::kDropped;
+        if (!IsNameDot(codePoint)) return Blank::kNone;
+        if (progress.parts) {
+            if (progress.phase == Phase::kGivenName) progress.phase = Phase::kPartAfterDot;
+        } else if constexpr (Source::kWholeLine) {
+            if (progress.phase != Phase::kNoCharacter)
+                return source.CharacterFollows() ? Blank::kRestart : Blank::kEnd;
+        }
+        return Blank::kDropped;
+    }
+
     // A character read before the surname is settled, or one that starts
     // the given name or a part.
     template <typename Source>
-    char* TakeUnsettled(StandardNameProgress& progress, const Source& source, const Character& c,
-                        char* out) const {
+    QUORVEL_INLINE char* TakeUnsettled(StandardNameProgress& progress, const Source& source,
+                                       const Character& c, char* out) const {
         const GivenNameEntry entry = c.entry;
+        // The common name first: its first character is its surname whatever
+        // follows, and the next starts its given name.
+        if (progress.phase == Phase::kGivenNameStart) [[likely]]
+            return PutGivenSyllable(progress, entry.Syllable(), out);
+        if (progress.phase == Phase::kNoCharacter && !entry.ReadOtherwiseAsSurname()) [[likely]] {
+            progress.surname = {{entry.Syllable(), 0}, 1};
+            return SettleSurname(progress, out);
+        }
         switch (progress.phase) {
             case Phase::kNoCharacter:
-                if (!entry.ReadOtherwiseAsSurname()) {
-                    progress.surname = {{entry.Syllable(), 0}, 1};
-                    return SettleSurname(progress, out);
-                }
                 progress.held[0] = source.CodePoint(c);
                 progress.phase = Phase::kOneHeld;
                 return out;
@@ -267,14 +329,14 @@ private:
                 return out;
             case Phase::kTwoHeld: {
                 const char32_t first[3] = {progress.held[0], progress.held[1], source.CodePoint(c)};
-                progress.surname = SurnameOf(first, 3);
+                progress.surname = SurnameOf(index_, first, 3);
                 out = SettleSurname(progress, out);
                 if (progress.surname.count == 1)
                     out = PutGivenSyllable(progress, progress.heldGivenName, out);
                 return PutGivenSyllable(progress, entry.Syllable(), out);
             }
             case Phase::kPartAfterDot:
-                if (layout_.space) *out++ = ' ';
+                if (layout_().space) *out++ = ' ';
                 progress.phase = Phase::kGivenNameStart;
                 return PutGivenSyllable(progress, entry.Syllable(), out);
             default:
@@ -284,34 +346,35 @@ private:
 
     // The first syllable of the given name or of a part takes the given
     // name's letter case.
-    char* PutGivenSyllable(StandardNameProgress& progress, SyllableNumber number, char* out) const {
+    QUORVEL_INLINE char* PutGivenSyllable(StandardNameProgress& progress, SyllableNumber number,
+                                          char* out) const {
         const bool start = progress.phase == Phase::kGivenNameStart;
         progress.phase = Phase::kGivenName;
-        return Copy::Put(index_.syllables[number], start ? layout_.givenName : LetterCase::Lower, out);
+        return Copy::Put(index_.syllables[number], start ? layout_().givenName : LetterCase::Lower, out);
     }
 
     // The surname is known: written now when it comes first.
-    char* SettleSurname(StandardNameProgress& progress, char* out) const {
+    QUORVEL_INLINE char* SettleSurname(StandardNameProgress& progress, char* out) const {
         progress.phase = Phase::kGivenNameStart;
-        if (layout_.givenNameFirst) return out;
+        if (layout_().givenNameFirst) return out;
         out = PutSurname(progress.surname, out);
-        if (layout_.space) *out++ = ' ';
+        if (layout_().space) *out++ = ' ';
         return out;
     }
 
-    char* PutSurname(const Surname& surname, char* out) const {
-        out = Copy::Put(index_.syllables[surname.syllables[0]], layout_.surname, out);
+    QUORVEL_INLINE char* PutSurname(const Surname& surname, char* out) const {
+        out = Copy::Put(index_.syllables[surname.syllables[0]], layout_().surname, out);
         if (surname.count == 2) [[unlikely]]
-            out =
-                Copy::Put(index_.syllables[surname.syllables[1]],
-                          layout_.surname == LetterCase::Upper ? LetterCase::Upper : LetterCase::Lower, out);
+            out = Copy::Put(index_.syllables[surname.syllables[1]],
+                            layout_().surname == LetterCase::Upper ? LetterCase::Upper : LetterCase::Lower,
+                            out);
         return out;
     }
 
     // The surname of a name whose first `count` characters (up to 3) are
     // `characters`: a compound surname needs a third character after it.
-    Surname SurnameOf(const char32_t* characters, int count) const {
-        const SurnameEntry entry = SurnameEntryOf(index_, characters[0]);
+    static Surname SurnameOf(const HanReadingIndex& index, const char32_t* characters, int count) {
+        const SurnameEntry entry = SurnameEntryOf(index, characters[0]);
         if (count >= 3 && entry.StartsCompoundSurname()) {
             const std::span<const CompoundSurnameRow> rows = CompoundSurnames();
             const auto row =
@@ -324,36 +387,40 @@ private:
         return {{entry.Syllable(), 0}, 1};
     }
 
-    HanReadingIndex index_;
-    NameLayout layout_;
+    const HanReadingIndex& index_;
+    const Layout layout_;
 };
 
 }  // namespace
 
 StandardNameWriter::StandardNameWriter(NameFormat format)
-    : index_(HanReadings()), gbkGivenName_(GbkGivenNameEntries()), layout_(LayoutOf(format)) {}
+    : index_(HanReadings()),
+      gbkGivenName_(GbkGivenNameEntries()),
+      layout_(LayoutOf(format)),
+      writeUtf8_(WholeLineWriterFor<NameText::Utf8>(format, std::make_index_sequence<kNameFormatCount>())),
+      writeGb18030_(
+          WholeLineWriterFor<NameText::Gb18030>(format, std::make_index_sequence<kNameFormatCount>())) {}
 
-template <NameText kText>
-inline char* StandardNameWriter::WriteWhole(std::string_view line, char* const start) const {
-    // Local copies, for the reason Take gives.
-    const NameRules<PaddedCopy> rules(index_, layout_);
+template <NameText kText, NameFormat kFormat>
+char* StandardNameWriter::WriteWhole(const StandardNameWriter& writer, std::string_view line,
+                                     char* const start) {
+    const NameRules<PaddedCopy, FormatLayout<kFormat>> rules(writer.index_, {});
     StandardNameProgress progress = StartName(false);
-    Characters<kText, Reach::kWholeLine> characters(line, index_, gbkGivenName_);
+    Characters<kText, Reach::kWholeLine> characters(line, writer.index_, writer.gbkGivenName_);
     char* out = rules.Take(progress, characters, start);
     if (out == nullptr) [[unlikely]] {
         progress = StartName(true);
-        Characters<kText, Reach::kWholeLine> again(line, index_, gbkGivenName_);
+        Characters<kText, Reach::kWholeLine> again(line, writer.index_, writer.gbkGivenName_);
         out = rules.Take(progress, again, start);
     }
     return rules.Finish(progress, out);
 }
 
-char* StandardNameWriter::Write(std::string_view line, char* out) const {
-    return WriteWhole<NameText::Utf8>(line, out);
-}
-
-char* StandardNameWriter::WriteGb18030(std::string_view line, char* out) const {
-    return WriteWhole<NameText::Gb18030>(line, out);
+template <NameText kText, std::size_t... kFormats>
+StandardNameWriter::WholeLineWriter StandardNameWriter::WholeLineWriterFor(NameFormat format,
+                                                                           std::index_sequence<kFormats...>) {
+    static constexpr WholeLineWriter kWriters[] = {&WriteWhole<kText, kFormats>...};
+    return kWriters[format];
 }
 
 char* StandardNameWriter::BeginLine(std::string_view head, char* out, NameText text) {
@@ -372,12 +439,12 @@ char* StandardNameWriter::ContinueLine(std::string_view piece, char* out) {
 char* StandardNameWriter::FinishLine(char* out) {
     out = longText_ == NameText::Utf8 ? TakeLastPiece<NameText::Utf8>(out)
                                       : TakeLastPiece<NameText::Gb18030>(out);
-    return NameRules<ExactCopy>(index_, layout_).Finish(long_, out);
+    return NameRules<ExactCopy, RuntimeLayout>(index_, {layout_}).Finish(long_, out);
 }
 
 template <NameText kText>
 char* StandardNameWriter::TakePiece(std::string_view piece, char* out) {
-    const NameRules<ExactCopy> rules(index_, layout_);
+    const NameRules<ExactCopy, RuntimeLayout> rules(index_, {layout_});
     // A character cut off by the previous piece takes bytes one at a time
     // until it is whole or ill formed.
     const auto takeHeld = [&] {
@@ -405,7 +472,7 @@ template <NameText kText>
 char* StandardNameWriter::TakeLastPiece(char* out) {
     Characters<kText, Reach::kLastPiece> characters({reinterpret_cast<const char*>(held_), heldCount_},
                                                     index_, gbkGivenName_);
-    out = NameRules<ExactCopy>(index_, layout_).Take(long_, characters, out);
+    out = NameRules<ExactCopy, RuntimeLayout>(index_, {layout_}).Take(long_, characters, out);
     heldCount_ = 0;
     return out;
 }

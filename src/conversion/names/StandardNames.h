@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "names/HanReadings.h"
 #include "names/NameRomanisation.h"
@@ -90,12 +91,12 @@ public:
     /// Writes ConvertStandardName(line, format) to `out`, which must have
     /// room for ConvertedNameCapacity(line.size()) bytes, and returns the end
     /// of the name (bytes after it may have been overwritten).
-    char* Write(std::string_view line, char* out) const;
+    char* Write(std::string_view line, char* out) const { return writeUtf8_(*this, line, out); }
 
     /// Write for a line of GB18030 text (a GBK source), with the same room:
     /// the name of the line's characters, exactly as Write gives it for the
     /// same characters in UTF-8.
-    char* WriteGb18030(std::string_view line, char* out) const;
+    char* WriteGb18030(std::string_view line, char* out) const { return writeGb18030_(*this, line, out); }
 
     /// A line too long to hold arrives as `head`, then pieces, each cut at
     /// any byte (a character may be split between two of them); memory
@@ -117,8 +118,13 @@ public:
     char* FinishLine(char* out);
 
 private:
-    template <NameText kText>
-    char* WriteWhole(std::string_view line, char* out) const;
+    // A whole line in one text and one format: one copy of the rules for
+    // each, so that the compiler settles every question of layout.
+    using WholeLineWriter = char* (*)(const StandardNameWriter& writer, std::string_view line, char* out);
+    template <NameText kText, NameFormat kFormat>
+    static char* WriteWhole(const StandardNameWriter& writer, std::string_view line, char* out);
+    template <NameText kText, std::size_t... kFormats>
+    static WholeLineWriter WholeLineWriterFor(NameFormat format, std::index_sequence<kFormats...>);
     template <NameText kText>
     char* TakePiece(std::string_view piece, char* out);
     template <NameText kText>
@@ -127,6 +133,8 @@ private:
     HanReadingIndex index_;
     const std::uint16_t* gbkGivenName_;  // GivenNameEntry bits by PairKey of a 2-byte code
     NameLayout layout_;
+    WholeLineWriter writeUtf8_;
+    WholeLineWriter writeGb18030_;
 
     // The line that arrives in pieces.
     StandardNameProgress long_{};
