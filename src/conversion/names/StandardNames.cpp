@@ -99,19 +99,24 @@ public:
     static constexpr bool kWholeLine = kReach == Reach::kWholeLine;
 
     Characters(std::string_view bytes, const HanReadingIndex& index, const std::uint16_t* gbkGivenName)
-        : p_(reinterpret_cast<const unsigned char*>(bytes.data())),
-          end_(p_ + bytes.size()),
-          givenName_{index.blocks, index.givenName, index.blockCount},
-          gbkGivenName_(gbkGivenName) {}
-    Characters(const unsigned char* p, const unsigned char* end, ReadingTable givenName,
+        : Characters(reinterpret_cast<const unsigned char*>(bytes.data()),
+                     reinterpret_cast<const unsigned char*>(bytes.data()) + bytes.size(), index,
+                     gbkGivenName) {}
+    Characters(const unsigned char* p, const unsigned char* end, const HanReadingIndex& index,
                const std::uint16_t* gbkGivenName)
-        : p_(p), end_(end), givenName_(givenName), gbkGivenName_(gbkGivenName) {}
+        : p_(p),
+          end_(end),
+          lastPairStart_(p == end ? end : end - 1),
+          index_(&index),
+          gbkGivenName_(gbkGivenName) {
+        if constexpr (kText == NameText::Utf8) givenName_ = {index.blocks, index.givenName, index.blockCount};
+    }
 
     // Reads the next character into `c`; false at the end of the bytes, or
     // at a character that a piece's end cut off.
     QUORVEL_INLINE bool Next(Character& c) {
         if constexpr (kText == NameText::Gb18030) {
-            if (end_ - p_ >= 2) [[likely]] {
+            if (p_ < lastPairStart_) [[likely]] {
                 const GivenNameEntry entry{gbkGivenName_[PairKey(p_)]};
                 if (entry.Syllable() != 0) [[likely]] {
                     c = {entry, 0, p_};
@@ -126,7 +131,10 @@ public:
             kText == NameText::Utf8 ? DecodeUtf8(p_, available) : DecodeGb18030(p_, available);
         if (kReach == Reach::kPiece && step.unfinished) return false;
         p_ += step.length;
-        c = {GivenNameEntry{givenName_(step.codePoint)}, step.codePoint, nullptr};
+        const GivenNameEntry entry{kText == NameText::Utf8
+                                       ? givenName_(step.codePoint)
+                                       : ReadingEntry(*index_, index_->givenName, step.codePoint)};
+        c = {entry, step.codePoint, nullptr};
         return true;
     }
 
@@ -143,15 +151,14 @@ public:
         return !IsNameBlank(codePoint) && !IsNameDot(codePoint);
     }
 
-    // Takes a copy, so that the reader itself stays in registers.
-    bool CharacterFollows() const { return CharacterFollows(p_, end_, givenName_, gbkGivenName_); }
+    bool CharacterFollows() const { return CharacterFollows(p_, end_, *index_, gbkGivenName_); }
 
     // Out of line, and given the reader's state as values, so that the
     // reader itself stays in registers.
     [[gnu::noinline]] static bool CharacterFollows(const unsigned char* p, const unsigned char* end,
-                                                   ReadingTable givenName,
+                                                   const HanReadingIndex& index,
                                                    const std::uint16_t* gbkGivenName) {
-        Characters rest(p, end, givenName, gbkGivenName);
+        Characters rest(p, end, index, gbkGivenName);
         for (Character c; rest.Next(c);)
             if (rest.CountsAsCharacter(c)) return true;
         return false;
@@ -163,7 +170,11 @@ public:
 private:
     const unsigned char* p_;
     const unsigned char* end_;
-    ReadingTable givenName_;  // a copy, for the reason Take gives
+    const unsigned char* lastPairStart_;  // a pair starts before it
+    const HanReadingIndex* index_;
+    // UTF-8 looks every character up: a copy of its table, for the reason
+    // Take gives. GB18030 reads most by pair, and the rest from the index.
+    ReadingTable givenName_{};
     const std::uint16_t* gbkGivenName_;
 };
 
