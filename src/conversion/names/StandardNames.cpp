@@ -13,12 +13,12 @@ namespace quorvel {
 namespace {
 
 using Phase = StandardNameProgress::Phase;
+using Surname = StandardNameProgress::Surname;
 
 // The rules are inlined into each writer whole, so that the compiler keeps a
 // whole line's progress in registers rather than in memory that every
 // stored syllable might overwrite.
 #define QUORVEL_INLINE [[gnu::always_inline]] inline
-using Surname = StandardNameProgress::Surname;
 
 // The room rules (see StandardNameWriter). A character takes at least one
 // byte and gives at most kLettersPerByte letters per byte it takes: a byte
@@ -487,6 +487,8 @@ char* StandardNameWriter::TakeLastPiece(char* out) {
     heldCount_ = 0;
     return out;
 }
+
+#undef QUORVEL_INLINE
 
 std::string ConvertStandardName(std::string_view line, NameFormat format) {
     return WriteNameToString(StandardNameWriter(format), line);
