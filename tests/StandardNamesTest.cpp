@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "TestFiles.h"
+#include "batch/ConvertFile.h"
 #include "names/HanReadings.h"
 #include "names/StandardNames.h"
 
@@ -401,6 +402,82 @@ TEST(StandardNameWriter, Gb18030LinesReadAsTheirUtf8) {
     std::string out(64, '\0');
     EXPECT_EQ(std::string(out.data(), writer.WriteGb18030("\xCD\xF5\x80\xC3\xF7", out.data())),
               "Wang ???ming");
+}
+
+// The name of `utf8` from every way a line reaches the writer: whole or in
+// pieces of one byte, as UTF-8 and as GB18030. Each must give `expected`.
+void ExpectFromEverySource(const std::string& utf8, NameFormat format, const std::string& expected) {
+    StandardNameWriter writer(format);
+    const std::string gb18030 = test::Recode(utf8, "UTF-8", "GB18030");
+    const auto whole = [&](std::string_view line, auto write) {
+        std::string out(ConvertedNameCapacity(line.size()), '\0');
+        out.resize(static_cast<std::size_t>(write(line, out.data()) - out.data()));
+        return out;
+    };
+    // A line in parts is only written so when its head shows a dot between
+    // two characters: then the head is the whole line.
+    const bool parts = HeadShowsParts(utf8);
+    const auto inBytes = [&](std::string_view line, NameText text) {
+        const std::string_view head = parts ? line : std::string_view();
+        std::string name(ConvertedNameCapacity(head.size()), '\0');
+        name.resize(static_cast<std::size_t>(writer.BeginLine(head, name.data(), text) - name.data()));
+        for (char byte : line.substr(head.size())) {
+            std::string room(ConvertedNameCapacity(1), '\0');
+            name.append(room.data(), writer.ContinueLine({&byte, 1}, room.data()));
+        }
+        std::string room(ConvertedNameCapacity(0), '\0');
+        return name.append(room.data(), writer.FinishLine(room.data()));
+    };
+    EXPECT_EQ(whole(utf8, [&](std::string_view l, char* o) { return writer.Write(l, o); }), expected)
+        << utf8 << ", UTF-8";
+    EXPECT_EQ(whole(gb18030, [&](std::string_view l, char* o) { return writer.WriteGb18030(l, o); }),
+              expected)
+        << utf8 << ", GB18030";
+    EXPECT_EQ(inBytes(utf8, NameText::Utf8), expected) << utf8 << ", UTF-8 in pieces";
+    EXPECT_EQ(inBytes(gb18030, NameText::Gb18030), expected) << utf8 << ", GB18030 in pieces";
+}
+
+// Each middle dot and each blank, wherever a name can hold it.
+TEST(StandardName, EveryDotAndBlankActsAsOneInEverySource) {
+    for (const char* dot : {"·", "•", "‧", "・", "･"}) {
+        const std::string d = dot;
+        ExpectFromEverySource("阿沛" + d + "阿旺晋美", 6, "Apei Awangjinmei");
+        ExpectFromEverySource(d + "张学友" + d, 6, "Zhang Xueyou");
+        ExpectFromEverySource("张学友" + d + "  ", 8, "ZHANG Xueyou");
+        ExpectFromEverySource("张学友" + d + "明", 6, "Zhangxueyou Ming");
+        ExpectFromEverySource("欧阳修" + d, 3, "Xiu OUYANG");
+    }
+    for (const char* blank : {" ", "\t", "\x01", "\u00A0", "\u3000", "\uFEFF"}) {
+        const std::string b = blank;
+        ExpectFromEverySource(b + "张" + b + "学友" + b, 6, "Zhang Xueyou");
+        ExpectFromEverySource(b + "欧" + b + "阳修", 8, "OUYANG Xiu");
+        ExpectFromEverySource(b + b, 5, "??? ");
+    }
+    // Look-alikes are characters of the name.
+    ExpectFromEverySource("张学友\u2023", 6, "Zhang Xueyou???");
+    ExpectFromEverySource("张\u200B三", 6, "Zhang ???san");
+}
+
+// `cat a.txt b.txt` of two files with byte-order marks: the second mark
+// starts a later line, where it is a blank.
+TEST(StandardName, ByteOrderMarkOfAJoinedFileIsABlank) {
+    const std::string names = "张三\n\uFEFF李四\r\n\uFEFF欧阳修\n";
+    const struct {
+        const char* what;
+        std::string source;
+    } cases[] = {
+        {"UTF-8", "\xEF\xBB\xBF" + names},
+        {"UTF-16LE", "\xFF\xFE" + test::Utf16(names, false)},
+        {"UTF-16BE", "\xFE\xFF" + test::Utf16(names, true)},
+    };
+    for (const auto& c : cases) {
+        test::TempFolder folder;
+        test::WriteFile(folder / "names.txt", c.source);
+        test::RecordingNotifier notifier;
+        ASSERT_TRUE(
+            ConvertFile(folder / "names.txt", folder / "names_en.txt", 6, notifier, NameMode::Standard));
+        EXPECT_EQ(test::ReadFile(folder / "names_en.txt"), "Zhang San\r\nLi Si\r\nOuyang Xiu\r\n") << c.what;
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "TestFiles.h"
+#include "encoding/CharacterDecoding.h"
 #include "encoding/TextEncoding.h"
 #include "encoding/Utf8Transcoder.h"
 
@@ -101,6 +102,45 @@ TEST(Utf8Transcoder, DecodesGb18030AndUtf16ToValidUtf8) {
     for (const auto& c : cases)
         for (std::size_t blockSize : {1, 2, 3, 1000})
             EXPECT_EQ(ToUtf8(c.from, c.text, blockSize), c.utf8) << c.what << ", blocks of " << blockSize;
+}
+
+// The one step every reader takes: each maximal ill-formed part is one step,
+// and only a start that more bytes could finish is unfinished.
+TEST(CharacterDecoding, StepsOverOneCharacterOrOneBrokenPart) {
+    const struct {
+        const char* what;
+        std::string_view bytes;
+        bool utf8;
+        CharacterStep expected;
+    } cases[] = {
+        {"ASCII", "A", true, {U'A', 1, true, false}},
+        {"Han character", "王", true, {U'王', 3, true, false}},
+        {"two bytes", "\u00B7", true, {0xB7, 2, true, false}},
+        {"four bytes", "\U00020000", true, {0x20000, 4, true, false}},
+        {"lowest three-byte form", "\u0800", true, {0x800, 3, true, false}},
+        {"overlong three bytes", "\xE0\x80\x80", true, {0xFFFD, 1, false, false}},
+        {"surrogate", "\xED\xA0\x80", true, {0xFFFD, 1, false, false}},
+        {"last before the surrogates", "\xED\x9F\xBF", true, {0xD7FF, 3, true, false}},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80", true, {0xFFFD, 1, false, false}},
+        {"cut off", "\xE4\xB8", true, {0xFFFD, 2, false, true}},
+        {"broken after two bytes", "\xE4\xB8!", true, {0xFFFD, 2, false, false}},
+        {"stray continuation", "\x80", true, {0xFFFD, 1, false, false}},
+        {"GB18030 pair", "\xCD\xF5", false, {U'王', 2, true, false}},
+        {"GB18030 four bytes", "\x95\x32\x82\x36", false, {0x20000, 4, true, false}},
+        {"GB18030 lead cut off", "\xCD", false, {0xFFFD, 1, false, true}},
+        {"GB18030 four bytes cut off", "\x81\x30\x81", false, {0xFFFD, 3, false, true}},
+        {"GB18030 lead before a space", "\xCD ", false, {0xFFFD, 1, false, false}},
+        {"GB18030 four bytes broken", "\x81\x30\x20", false, {0xFFFD, 2, false, false}},
+        {"GB18030 byte 80", "\x80", false, {0xFFFD, 1, false, false}},
+    };
+    for (const auto& c : cases) {
+        const auto* p = reinterpret_cast<const unsigned char*>(c.bytes.data());
+        const CharacterStep step = c.utf8 ? DecodeUtf8(p, c.bytes.size()) : DecodeGb18030(p, c.bytes.size());
+        EXPECT_EQ(step.codePoint, c.expected.codePoint) << c.what;
+        EXPECT_EQ(step.length, c.expected.length) << c.what;
+        EXPECT_EQ(step.wellFormed, c.expected.wellFormed) << c.what;
+        EXPECT_EQ(step.unfinished, c.expected.unfinished) << c.what;
+    }
 }
 
 }  // namespace

@@ -2,11 +2,13 @@
 // ConvertName over any bytes, in every format, against a plain model of the
 // romanisation rules that looks characters up by walking the table's rows;
 // and the standard mode (ConvertStandardName, StandardNameWriter whole and
-// streamed) against a plain model of its rules over the reading lookups.
+// streamed, as UTF-8 and as GB18030) against a plain model of its rules over
+// the reading lookups.
 // The streamed line is cut after a head of data[0] % (size + 1) bytes, the
 // rest in pieces of data[1] % 8 + 1 bytes.
 #include <iconv.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -209,16 +211,19 @@ std::string ModelStandardName(const std::u32string& characters, bool parts, int 
 namespace {
 
 // `bytes` decoded by iconv from GB18030 to UTF-8, or nothing when any of
-// them is not GB18030.
-std::optional<std::string> Gb18030AsUtf8(std::string_view bytes) {
+// them is not GB18030. With `cutOff`, a character cut off at the end is
+// left out.
+std::optional<std::string> Gb18030AsUtf8(std::string_view bytes, bool cutOff = false) {
     static const iconv_t cd = iconv_open("UTF-8", "GB18030");
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
     std::string in(bytes), out(4 * bytes.size() + 4, '\0');
     char* inPtr = in.data();
     char* outPtr = out.data();
     std::size_t inLeft = in.size(), outLeft = out.size();
-    if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1) || inLeft != 0)
+    if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1) &&
+        !(cutOff && errno == EINVAL))
         return std::nullopt;
+    if (inLeft != 0 && !cutOff) return std::nullopt;
     out.resize(out.size() - outLeft);
     return out;
 }
@@ -291,6 +296,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const char* gbEnd = writer.WriteGb18030(line, out.get());
             const std::string gotGb(out.get(), static_cast<std::size_t>(gbEnd - out.get()));
             if (gotGb != wantGb) Mismatch("StandardNameWriter::WriteGb18030", format, gotGb, wantGb);
+
+            // And in pieces, cut as the UTF-8 line is.
+            streamed.clear();
+            call(head, [&](char* to) {
+                return writer.BeginLine(line.substr(0, head), to, quorvel::NameText::Gb18030);
+            });
+            for (std::size_t at = head; at < size; at += pieceSize) {
+                const std::string_view piece = line.substr(at, pieceSize);
+                call(piece.size(), [&](char* to) { return writer.ContinueLine(piece, to); });
+            }
+            call(0, [&](char* to) { return writer.FinishLine(to); });
+            const std::optional<std::string> gbHead = Gb18030AsUtf8(line.substr(0, head), true);
+            const std::string wantGbStreamed =
+                ModelStandardName(DecodeUtf8(*utf8).characters,
+                                  gbHead && ModelHasParts(DecodeUtf8(*gbHead).characters), format);
+            if (streamed != wantGbStreamed)
+                Mismatch("StandardNameWriter, GB18030 streamed", format, streamed, wantGbStreamed);
         }
     }
     return 0;

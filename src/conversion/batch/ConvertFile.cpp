@@ -7,7 +7,6 @@
 #include <optional>
 
 #include "batch/WriteBehind.h"
-#include "encoding/Utf8Transcoder.h"
 #include "names/StandardNames.h"
 #include "rosters/ConvertRoster.h"
 #include "sources/SourceLines.h"
@@ -116,23 +115,8 @@ public:
         return writer_.Write(line, out);
     }
 
-    // A line handed on in pieces: GB18030 pieces are decoded to UTF-8 first,
-    // an unfinished character carried over to the next piece.
+    // A line handed on in pieces, written piece by piece.
     void WriteLong(SourceLines& lines, std::string_view head, NameSink& sink) {
-        constexpr bool gb18030 = kLines == StandardLines::Gb18030;
-        Utf8Transcoder decoder(SourceEncoding::Gbk);
-        auto utf8Of = [&](std::string_view piece, bool final) -> std::string_view {
-            if constexpr (!gb18030) return piece;
-            carry_ += piece;
-            decoded_.resize(3 * carry_.size() + 4);
-            std::string_view rest = carry_;
-            std::size_t size = 0;
-            do {
-                size += decoder.Convert(rest, decoded_.data() + size, decoded_.size() - size, final);
-            } while (final && !rest.empty());
-            carry_.erase(0, carry_.size() - rest.size());
-            return {decoded_.data(), size};
-        };
         // The writer needs room for ConvertedNameCapacity of what it is given.
         auto feed = [&](std::string_view text) {
             for (std::size_t at = 0; at < text.size(); at += kSlice) {
@@ -140,22 +124,22 @@ public:
                 sink.Wrote(writer_.ContinueLine(slice, sink.Room(ConvertedNameCapacity(slice.size()))));
             }
         };
-        carry_.clear();
-        const std::string_view utf8Head = utf8Of(head, false);
-        sink.Wrote(writer_.BeginLine(utf8Head, sink.Room(ConvertedNameCapacity(utf8Head.size()))));
+        sink.Wrote(writer_.BeginLine(head, sink.Room(ConvertedNameCapacity(head.size())), Text()));
         for (std::string_view piece; lines.LineContinues();) {
             lines.NextPiece(piece);
-            feed(utf8Of(piece, false));
+            feed(piece);
         }
-        feed(utf8Of({}, true));
         sink.Wrote(writer_.FinishLine(sink.Room(ConvertedNameCapacity(0))));
     }
 
 private:
     static constexpr std::size_t kSlice = 8 * 1024;
 
+    static constexpr NameText Text() {
+        return kLines == StandardLines::Gb18030 ? NameText::Gb18030 : NameText::Utf8;
+    }
+
     StandardNameWriter writer_;
-    std::string carry_, decoded_;
 };
 
 // Converts every line and writes the names, each followed by CR LF. Names

@@ -8,36 +8,13 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "encoding/CharacterDecoding.h"
+
 namespace quorvel {
 namespace {
 
 // The GBK code every unconvertible character becomes: A3 BF, the full-width "？".
 constexpr char kReplacement[2] = {'\xA3', '\xBF'};
-
-struct Utf8Lead {
-    int continuations;        // -1: not a lead byte
-    unsigned char low, high;  // range of the first continuation byte
-};
-
-Utf8Lead ClassifyLead(unsigned char b) {
-    if (b < 0x80) return {0, 0, 0};
-    if (b >= 0xC2 && b <= 0xDF) return {1, 0x80, 0xBF};
-    if (b == 0xE0) return {2, 0xA0, 0xBF};
-    if (b == 0xED) return {2, 0x80, 0x9F};
-    if (b >= 0xE1 && b <= 0xEF) return {2, 0x80, 0xBF};
-    if (b == 0xF0) return {3, 0x90, 0xBF};
-    if (b >= 0xF1 && b <= 0xF3) return {3, 0x80, 0xBF};
-    if (b == 0xF4) return {3, 0x80, 0x8F};
-    return {-1, 0, 0};
-}
-
-// A complete 3-byte sequence whose lead byte allows any continuation bytes
-// (E1 to EF, but not ED, which would reach the surrogates).
-inline bool IsCommonThreeByteSequence(const unsigned char* p, const unsigned char* end) {
-    if (end - p < 3) return false;
-    const unsigned lead = p[0] - 0xE1u;  // 0 to 14 for E1 to EF; 12 is ED
-    return lead <= 14 && lead != 12 && ((p[1] & 0xC0u) | (p[2] & 0xC0u) << 8) == 0x8080;
-}
 
 bool IsHighSurrogate(unsigned unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool IsLowSurrogate(unsigned unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
@@ -45,18 +22,8 @@ bool IsLowSurrogate(unsigned unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 }  // namespace
 
 Utf8Prefix ReadUtf8Prefix(std::string_view in) {
-    const Utf8Lead lead = ClassifyLead(static_cast<unsigned char>(in[0]));
-    std::size_t length = 1;
-    unsigned char low = lead.low, high = lead.high;
-    for (int i = 0; i < lead.continuations && length < in.size(); ++i) {
-        const auto b = static_cast<unsigned char>(in[length]);
-        if (b < low || b > high) break;
-        ++length;
-        low = 0x80;
-        high = 0xBF;
-    }
-    const bool whole = lead.continuations >= 0 && length == static_cast<std::size_t>(lead.continuations) + 1;
-    return {length, whole, !whole && lead.continuations > 0 && length == in.size()};
+    const CharacterStep step = DecodeUtf8(reinterpret_cast<const unsigned char*>(in.data()), in.size());
+    return {step.length, step.wellFormed, step.unfinished};
 }
 
 Utf16Step ReadUtf16(std::string_view in, bool bigEndian, bool final) {
@@ -170,24 +137,16 @@ std::size_t GbkTranscoder::ConvertUtf8(std::string_view& in, char* out, std::siz
             *o++ = static_cast<char>(*p++);
             continue;
         }
-        if (IsCommonThreeByteSequence(p, end)) {
-            o = PutGbk((p[0] & 0x0Fu) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu), o);
-            p += 3;
-            continue;
-        }
-        const Utf8Prefix prefix =
-            ReadUtf8Prefix({reinterpret_cast<const char*>(p), static_cast<std::size_t>(end - p)});
-        if (prefix.whole) {
-            std::uint32_t codePoint = *p & (0x7F >> prefix.length);
-            for (std::size_t i = 1; i < prefix.length; ++i) codePoint = codePoint << 6 | (p[i] & 0x3F);
-            o = PutGbk(codePoint, o);
+        const CharacterStep step = DecodeUtf8(p, static_cast<std::size_t>(end - p));
+        // A well-formed start cut off by the end of the block waits for the rest.
+        if (step.unfinished && !final) break;
+        if (step.wellFormed) {
+            o = PutGbk(step.codePoint, o);
         } else {
-            // A well-formed start cut off by the end of the block waits for the rest.
-            if (prefix.open && !final) break;
             std::memcpy(o, kReplacement, 2);
             o += 2;
         }
-        p += prefix.length;
+        p += step.length;
     }
     in.remove_prefix(reinterpret_cast<const char*>(p) - in.data());
     return static_cast<std::size_t>(o - out);

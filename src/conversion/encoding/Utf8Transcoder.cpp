@@ -8,39 +8,6 @@
 #include "encoding/Gb18030Pairs.h"
 
 namespace quorvel {
-namespace {
-
-constexpr char32_t kReplacementCharacter = 0xFFFD;
-
-// A 4-byte GB18030 sequence's code point, or U+FFFD when it has none.
-char32_t DecodeFourByteGb18030(const unsigned char* p) {
-    const std::uint32_t linear =
-        ((p[0] - 0x81u) * 10 + (p[1] - 0x30u)) * 1260 + (p[2] - 0x81u) * 10 + (p[3] - 0x30u);
-    // 90 30 81 30 onwards is the supplementary planes, in order.
-    constexpr std::uint32_t kSupplementaryStart = ((0x90 - 0x81) * 10) * 1260;
-    if (linear >= kSupplementaryStart) {
-        const std::uint32_t codePoint = 0x10000 + (linear - kSupplementaryStart);
-        return codePoint <= 0x10FFFF ? codePoint : kReplacementCharacter;
-    }
-    // The Basic Multilingual Plane's 4-byte codes are ranges of their own:
-    // rare enough in names that iconv decodes each.
-    static thread_local iconv_t cd = iconv_open("UTF-32LE", "GB18030");
-    if (cd == reinterpret_cast<iconv_t>(-1)) return kReplacementCharacter;
-    unsigned char bytes[4];
-    std::memcpy(bytes, p, 4);
-    unsigned char unit[4];
-    char* in = reinterpret_cast<char*>(bytes);
-    char* out = reinterpret_cast<char*>(unit);
-    std::size_t inLeft = 4, outLeft = 4;
-    const bool failed = iconv(cd, &in, &inLeft, &out, &outLeft) == static_cast<std::size_t>(-1);
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    if (failed || outLeft != 0) return kReplacementCharacter;
-    return unit[0] | unit[1] << 8 | unit[2] << 16 | static_cast<char32_t>(unit[3]) << 24;
-}
-
-bool InRange(unsigned b, unsigned low, unsigned high) { return b >= low && b <= high; }
-
-}  // namespace
 
 char* PutUtf8(char32_t c, char* out) {
     if (c < 0x80) {
@@ -69,6 +36,31 @@ char32_t Gb18030PairCharacter(unsigned char lead, unsigned char trail) {
     return kGb18030Pairs[(lead - 0x81u) * kGb18030TrailsPerLead + (trail - 0x40u)];
 }
 
+char32_t Gb18030FourByteCharacter(const unsigned char* p) {
+    const std::uint32_t linear =
+        ((p[0] - 0x81u) * 10 + (p[1] - 0x30u)) * 1260 + (p[2] - 0x81u) * 10 + (p[3] - 0x30u);
+    // 90 30 81 30 onwards is the supplementary planes, in order.
+    constexpr std::uint32_t kSupplementaryStart = ((0x90 - 0x81) * 10) * 1260;
+    if (linear >= kSupplementaryStart) {
+        const std::uint32_t codePoint = 0x10000 + (linear - kSupplementaryStart);
+        return codePoint <= 0x10FFFF ? codePoint : kReplacementCharacter;
+    }
+    // The Basic Multilingual Plane's 4-byte codes are ranges of their own:
+    // rare enough in names that iconv decodes each.
+    static thread_local iconv_t cd = iconv_open("UTF-32LE", "GB18030");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return kReplacementCharacter;
+    unsigned char bytes[4];
+    std::memcpy(bytes, p, 4);
+    unsigned char unit[4];
+    char* in = reinterpret_cast<char*>(bytes);
+    char* out = reinterpret_cast<char*>(unit);
+    std::size_t inLeft = 4, outLeft = 4;
+    const bool failed = iconv(cd, &in, &inLeft, &out, &outLeft) == static_cast<std::size_t>(-1);
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    if (failed || outLeft != 0) return kReplacementCharacter;
+    return unit[0] | unit[1] << 8 | unit[2] << 16 | static_cast<char32_t>(unit[3]) << 24;
+}
+
 Utf8Transcoder::Utf8Transcoder(SourceEncoding from) : from_(from) {}
 
 std::size_t Utf8Transcoder::Convert(std::string_view& in, char* out, std::size_t outSize, bool final) {
@@ -82,48 +74,10 @@ std::size_t Utf8Transcoder::FromGb18030(std::string_view& in, char* out, std::si
     char* o = out;
     char* const outLimit = out + outSize - 3;  // room for one 4-byte character
     while (p < end && o < outLimit) {
-        const unsigned char b = *p;
-        if (b < 0x80) {
-            *o++ = static_cast<char>(b);
-            ++p;
-            continue;
-        }
-        const std::size_t available = static_cast<std::size_t>(end - p);
-        if (b == 0x80 || b == 0xFF) {
-            o = PutUtf8(kReplacementCharacter, o);
-            ++p;
-            continue;
-        }
-        if (available < 2) {
-            if (!final) break;
-            o = PutUtf8(kReplacementCharacter, o);
-            ++p;
-            continue;
-        }
-        const unsigned char second = p[1];
-        if (second >= 0x40 && second != 0x7F && second != 0xFF) {
-            o = PutUtf8(Gb18030PairCharacter(b, second), o);
-            p += 2;
-        } else if (InRange(second, 0x30, 0x39)) {
-            if (available < 4) {
-                if (!final) break;
-                o = PutUtf8(kReplacementCharacter, o);
-                p += available >= 3 && InRange(p[2], 0x81, 0xFE) ? 3 : 2;
-                continue;
-            }
-            if (InRange(p[2], 0x81, 0xFE) && InRange(p[3], 0x30, 0x39)) {
-                o = PutUtf8(DecodeFourByteGb18030(p), o);
-                p += 4;
-            } else {
-                o = PutUtf8(kReplacementCharacter, o);
-                p += InRange(p[2], 0x81, 0xFE) ? 3 : 2;
-            }
-        } else {
-            // A lead byte followed by what cannot follow it: the lead alone
-            // is broken, and the next byte starts afresh.
-            o = PutUtf8(kReplacementCharacter, o);
-            ++p;
-        }
+        const CharacterStep step = DecodeGb18030(p, static_cast<std::size_t>(end - p));
+        if (step.unfinished && !final) break;
+        o = PutUtf8(step.codePoint, o);
+        p += step.length;
     }
     in.remove_prefix(reinterpret_cast<const char*>(p) - in.data());
     return static_cast<std::size_t>(o - out);

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "encoding/CharacterDecoding.h"
 #include "encoding/TextEncoding.h"
 
 namespace quorvel {
@@ -25,10 +26,6 @@ private:
 
     SourceEncoding from_;
 };
-
-/// The character of the 2-byte GB18030 code `lead` `trail` (lead 81 to FE,
-/// trail 40 to FE but 7F). GB18030 assigns every such code.
-char32_t Gb18030PairCharacter(unsigned char lead, unsigned char trail);
 
 /// Writes `codePoint` as UTF-8 at `out` (room for 4 bytes) and returns the end.
 char* PutUtf8(char32_t codePoint, char* out);

@@ -13,6 +13,9 @@ namespace {
 // kCompoundSurnames.
 #include "HanReadingsData.inc"
 
+static_assert(std::ranges::all_of(kSyllables,
+                                  [](const PaddedPinyin& s) { return s.length <= kLongestSyllable; }));
+
 constexpr HanReadingIndex kIndex{kSyllables,     kBlocks,          kCustomaryBlocks,
                                  kSurnameBlocks, kGivenNameBlocks, kBlockCount};
 
@@ -29,7 +32,7 @@ constexpr std::array<std::uint16_t, 65536> kGbkGivenNameEntries = [] {
 }();
 
 std::string_view Reading(const std::uint16_t* table, char32_t codePoint) {
-    const std::uint16_t syllable = ReadingEntry(kIndex, table, codePoint) & kSyllableMask;
+    const std::uint16_t syllable = ReadingEntry(kIndex, table, codePoint) & kSyllableBits;
     if (syllable == 0) return {};
     return {kSyllables[syllable].text, kSyllables[syllable].length};
 }

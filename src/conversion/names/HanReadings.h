@@ -49,41 +49,93 @@ struct CompoundSurnameRow {
 /// Every compound surname of the name table, ordered by (first, second).
 std::span<const CompoundSurnameRow> CompoundSurnames();
 
+/// A position in HanReadingIndex::syllables. Syllable 0 is "???", the
+/// marker of characters without a reading.
+using SyllableNumber = std::uint16_t;
+
+/// The most letters a syllable has ("zhuang"; "???" has 3). A syllable is
+/// stored as a PaddedPinyin of 8 bytes, to be copied in one move.
+inline constexpr std::size_t kLongestSyllable = 6;
+
+/// An entry of the customary table: the syllable alone; bit 15 is 0.
+/// An entry of the other two tables holds the syllable in its low 15 bits
+/// and a flag of its own in bit 15, read by the two types below.
+inline constexpr std::uint16_t kSyllableBits = 0x7FFF;
+
+/// An entry of the surname table.
+struct SurnameEntry {
+    /// Bit 15: the character starts a compound surname of the name table.
+    static constexpr std::uint16_t kStartsCompoundSurnameBit = 0x8000;
+
+    std::uint16_t bits;
+
+    /// The character's reading as a surname of one character.
+    constexpr SyllableNumber Syllable() const { return bits & kSyllableBits; }
+    constexpr bool StartsCompoundSurname() const { return (bits & kStartsCompoundSurnameBit) != 0; }
+};
+
+/// An entry of the given-name table.
+struct GivenNameEntry {
+    /// Bit 15: the character's surname entry says something else: it starts
+    /// a compound surname, or its surname reading is another syllable. With
+    /// the bit clear the character, first in a name, is the surname, read as
+    /// Syllable(), whatever follows it.
+    static constexpr std::uint16_t kReadOtherwiseAsSurnameBit = 0x8000;
+
+    std::uint16_t bits;
+
+    constexpr SyllableNumber Syllable() const { return bits & kSyllableBits; }
+    constexpr bool ReadOtherwiseAsSurname() const { return (bits & kReadOtherwiseAsSurnameBit) != 0; }
+};
+
 /// The lookup tables of the name writer's inner loop. A table maps a code
 /// point to an entry: the entry of `codePoint` is
 /// `blocks[table[codePoint >> 8]][codePoint & 0xFF]` when codePoint >> 8 is
-/// below `blockCount`, and 0 beyond. `entry & kSyllableMask` is a position in
-/// `syllables`, whose entry 0 is the marker "???" for code points without a
-/// reading; the entry's flag bit (kStartsCompoundSurname in the surname table,
-/// kReadOtherwiseAsSurname in the given-name table) is 0 in most entries.
+/// below `blockCount`, and 0 beyond. Identical blocks are shared by the
+/// tables, so an entry's bits mean what its table's entry type says.
 struct HanReadingIndex {
     const PaddedPinyin* syllables;
     const std::uint16_t (*blocks)[256];
     const std::uint16_t* customary;
-    const std::uint16_t* surname;
-    const std::uint16_t* givenName;
+    const std::uint16_t* surname;    // SurnameEntry bits
+    const std::uint16_t* givenName;  // GivenNameEntry bits
     std::size_t blockCount;
 };
-inline constexpr std::uint16_t kSyllableMask = 0x7FFF;
-/// Surname table: the character starts a compound surname.
-inline constexpr std::uint16_t kStartsCompoundSurname = 0x8000;
-/// Given-name table: the character starts a compound surname, or its
-/// surname reading is not its given-name reading.
-inline constexpr std::uint16_t kReadOtherwiseAsSurname = 0x8000;
 
 /// The index over static storage; no work at start-up.
 HanReadingIndex HanReadings();
 
-/// The given-name entry of the character of every 2-byte GB18030 code, by
-/// PairKey of the code's two bytes (65536 entries), so that GBK text is read
-/// a pair at a time; 0 for pairs that are no such code. Static storage.
+/// The given-name entry (GivenNameEntry bits) of the character of every
+/// 2-byte GB18030 code, by PairKey of the code's two bytes (65536 entries),
+/// so that GBK text is read a pair at a time; 0 for pairs that are no such
+/// code. Static storage.
 const std::uint16_t* GbkGivenNameEntries();
+
+/// One of the index's tables alone, for a reader's inner loop.
+struct ReadingTable {
+    const std::uint16_t (*blocks)[256];
+    const std::uint16_t* table;
+    std::size_t blockCount;
+
+    /// The entry of `codePoint`.
+    constexpr std::uint16_t operator()(char32_t codePoint) const {
+        const char32_t block = codePoint >> 8;
+        return block < blockCount ? blocks[table[block]][codePoint & 0xFF] : 0;
+    }
+};
 
 /// The entry of `codePoint` in `table`, one of the index's three tables.
 constexpr std::uint16_t ReadingEntry(const HanReadingIndex& index, const std::uint16_t* table,
                                      char32_t codePoint) {
-    const char32_t block = codePoint >> 8;
-    return block < index.blockCount ? index.blocks[table[block]][codePoint & 0xFF] : 0;
+    return ReadingTable{index.blocks, table, index.blockCount}(codePoint);
+}
+
+constexpr SurnameEntry SurnameEntryOf(const HanReadingIndex& index, char32_t codePoint) {
+    return {ReadingEntry(index, index.surname, codePoint)};
+}
+
+constexpr GivenNameEntry GivenNameEntryOf(const HanReadingIndex& index, char32_t codePoint) {
+    return {ReadingEntry(index, index.givenName, codePoint)};
 }
 
 }  // namespace quorvel

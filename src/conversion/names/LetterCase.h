@@ -17,8 +17,11 @@ inline constexpr std::array<char, 256> kUpperCase = [] {
 
 inline char UpperCase1(char c) { return kUpperCase[static_cast<unsigned char>(c)]; }
 
-/// Eight bytes of pinyin text at once; they are all below 0x80, and such a
-/// byte is a-z exactly when adding 0x1F carries it into bit 7.
+/// Eight bytes of pinyin text at once: a padded syllable (PaddedPinyin) or
+/// "???", every byte below 0x80. Adding 0x1F carries such a byte into bit 7
+/// exactly when it is 0x61 or more: a-z, but also 0x7B-0x7F ({ | } ~ DEL),
+/// which would lose bit 5 too. Pinyin letters, '?', the padding and the
+/// length byte are never 0x7B-0x7F. No byte carries into the next.
 inline void UpperCase8(char* bytes) {
     std::uint64_t word;
     std::memcpy(&word, bytes, 8);

@@ -37,18 +37,7 @@ constexpr std::uint16_t kUnknownKey = 0;
 NameLayout LayoutOf(NameFormat format) {
     if (format < 0 || format >= kNameFormatCount)
         throw std::out_of_range("name format " + std::to_string(format) + " is not 0 to 9");
-    // Formats 0-4 put the given name first, 5-9 the surname; the five
-    // layouts repeat in each half.
-    static constexpr NameLayout kLayouts[5] = {
-        {false, true, LetterCase::Lower, LetterCase::Lower},
-        {false, true, LetterCase::Capitalized, LetterCase::Capitalized},
-        {false, true, LetterCase::Upper, LetterCase::Lower},
-        {false, true, LetterCase::Upper, LetterCase::Capitalized},
-        {false, false, LetterCase::Lower, LetterCase::Lower},
-    };
-    NameLayout layout = kLayouts[format % 5];
-    layout.givenNameFirst = format < 5;
-    return layout;
+    return kNameLayouts[format];
 }
 
 NameWriter::NameWriter(NameFormat format) : index_(ChPinyinIndex()) {

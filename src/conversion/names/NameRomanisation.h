@@ -31,6 +31,21 @@ struct NameLayout {
     LetterCase givenName;
 };
 
+/// The layout of every format: 0-4 put the given name first, 5-9 the
+/// surname, and the five layouts repeat in each half.
+inline constexpr NameLayout kNameLayouts[kNameFormatCount] = {
+    {true, true, LetterCase::Lower, LetterCase::Lower},
+    {true, true, LetterCase::Capitalized, LetterCase::Capitalized},
+    {true, true, LetterCase::Upper, LetterCase::Lower},
+    {true, true, LetterCase::Upper, LetterCase::Capitalized},
+    {true, false, LetterCase::Lower, LetterCase::Lower},
+    {false, true, LetterCase::Lower, LetterCase::Lower},
+    {false, true, LetterCase::Capitalized, LetterCase::Capitalized},
+    {false, true, LetterCase::Upper, LetterCase::Lower},
+    {false, true, LetterCase::Upper, LetterCase::Capitalized},
+    {false, false, LetterCase::Lower, LetterCase::Lower},
+};
+
 /// The layout of `format`. Throws std::out_of_range when it is not 0 to 9.
 NameLayout LayoutOf(NameFormat format);
 

@@ -3,509 +3,492 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 #include <stdexcept>
 
-#include "encoding/Utf8Transcoder.h"
+#include "encoding/CharacterDecoding.h"
 #include "names/LetterCase.h"
+#include "names/NameCharacters.h"
 
 namespace quorvel {
 namespace {
 
-constexpr char32_t kUnreadable = 0xFFFD;
+using Phase = StandardNameProgress::Phase;
+using Surname = StandardNameProgress::Surname;
 
-bool IsBlank(char32_t c) { return c <= 0x20 || c == 0xA0 || c == 0x3000 || c == 0xFEFF; }
-bool IsDot(char32_t c) { return c == 0xB7 || c == 0x2022 || c == 0x2027 || c == 0x30FB || c == 0xFF65; }
+// The rules are inlined into each writer whole, so that the compiler keeps a
+// whole line's progress in registers rather than in memory that every
+// stored syllable might overwrite.
+#define QUORVEL_INLINE [[gnu::always_inline]] inline
 
-// One step of UTF-8 decoding. An ill-formed sequence is replaced by one
-// kUnreadable per maximal part (a lead byte and the continuation bytes that
-// fit it), as the Unicode standard recommends; `unfinished` says that the
-// bytes ran out inside a sequence that could still be well formed.
-struct Step {
-    char32_t character;
-    int length;
-    bool unfinished;
+// The room rules (see StandardNameWriter). A character takes at least one
+// byte and gives at most kLettersPerByte letters per byte it takes: a byte
+// that is no character, and an ASCII one, give "???"; a 2-byte GB18030 code
+// at most kLongestSyllable.
+constexpr std::size_t kLettersPerByte = 3;
+constexpr std::size_t kUnreadableLetters = 3;  // "???"
+constexpr std::size_t kSeparator = 1;
+
+// A whole line's name: its characters' letters, "???" when it has none, one
+// separator between surname and given name (one per dot between parts, and
+// a dot's bytes give no letters), and the scratch bytes of the last padded
+// copy: a copy moves a whole PaddedPinyin, and the shortest syllable has
+// one letter.
+constexpr std::size_t kSyllableSlack = sizeof(PaddedPinyin) - 1;
+static_assert(ConvertedNameCapacity(1) - ConvertedNameCapacity(0) >= kLettersPerByte);
+static_assert(ConvertedNameCapacity(0) >= kUnreadableLetters + kSeparator + kSyllableSlack);
+
+// A call for a line in pieces: the letters of the characters its bytes
+// finish (the first may have begun in an earlier piece, so it may give
+// kLongestSyllable letters for one byte; a character finished by the end of
+// the line gives "???" for none), and what settling the surname writes for
+// the characters held from earlier calls: two syllables and a separator.
+constexpr std::size_t kSettlingLetters = 2 * kLongestSyllable + kSeparator;
+static_assert(ConvertedNameCapacity(1) >= kLongestSyllable + kSettlingLetters);
+static_assert(ConvertedNameCapacity(0) >= kUnreadableLetters + kSettlingLetters);
+
+// How syllables are stored. Whole lines copy a syllable's padded 8 bytes in
+// one move, kSyllableSlack bytes of which may land past the name; letter
+// case is applied before they are stored, as reading back what was just
+// written would wait for the store. Pieces of a long line copy the letters
+// only, so that no call writes past what it wrote.
+struct PaddedCopy {
+    QUORVEL_INLINE static char* Put(const PaddedPinyin& syllable, LetterCase letterCase, char* out) {
+        char bytes[sizeof(PaddedPinyin)];
+        std::memcpy(bytes, &syllable, sizeof bytes);
+        if (letterCase == LetterCase::Upper)
+            UpperCase8(bytes);
+        else if (letterCase == LetterCase::Capitalized)
+            bytes[0] = UpperCase1(bytes[0]);
+        std::memcpy(out, bytes, sizeof bytes);
+        return out + syllable.length;
+    }
 };
 
-// The range of the byte after `lead`, which excludes overlong forms,
-// surrogates and code points beyond U+10FFFF.
-bool FitsAfterLead(unsigned lead, unsigned byte) {
-    switch (lead) {
-        case 0xE0:
-            return byte >= 0xA0 && byte <= 0xBF;
-        case 0xED:
-            return byte >= 0x80 && byte <= 0x9F;
-        case 0xF0:
-            return byte >= 0x90 && byte <= 0xBF;
-        case 0xF4:
-            return byte >= 0x80 && byte <= 0x8F;
-        default:
-            return (byte & 0xC0) == 0x80;
+struct ExactCopy {
+    QUORVEL_INLINE static char* Put(const PaddedPinyin& syllable, LetterCase letterCase, char* out) {
+        std::memcpy(out, syllable.text, syllable.length);
+        if (letterCase == LetterCase::Upper)
+            for (std::size_t i = 0; i < syllable.length; ++i) out[i] = UpperCase1(out[i]);
+        else if (letterCase == LetterCase::Capitalized)
+            out[0] = UpperCase1(out[0]);
+        return out + syllable.length;
     }
-}
+};
 
-inline Step Decode(const unsigned char* bytes, std::size_t available) {
-    const unsigned lead = bytes[0];
-    if (lead < 0x80) return {lead, 1, false};
-    const int length = lead < 0xC2 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 0;
-    if (length == 0) return {kUnreadable, 1, false};
-    char32_t character = lead & (0x7F >> length);
-    for (int k = 1; k < length; ++k) {
-        if (static_cast<std::size_t>(k) == available) return {kUnreadable, k, true};
-        const unsigned byte = bytes[k];
-        if (k == 1 ? !FitsAfterLead(lead, byte) : (byte & 0xC0) != 0x80) return {kUnreadable, k, false};
-        character = character << 6 | (byte & 0x3F);
+// How far the bytes a character source reads reach.
+enum class Reach {
+    kWholeLine,  // the whole line: it may be read again from its start
+    kPiece,      // a piece: a character cut off at its end waits for the next
+    kLastPiece,  // the end of a line in pieces
+};
+
+// One character of a source: its given-name entry, and what the source
+// needs to tell its code point.
+struct Character {
+    GivenNameEntry entry;
+    char32_t codePoint;
+    const unsigned char* pair;  // a GB18030 pair whose code point is not yet looked up
+};
+
+// The characters of some bytes of UTF-8 or GB18030 text, with their
+// given-name entries. A GB18030 pair with a reading is read in one load;
+// anything else is decoded.
+template <NameText kText, Reach kReach>
+class Characters {
+public:
+    static constexpr bool kWholeLine = kReach == Reach::kWholeLine;
+
+    Characters(std::string_view bytes, const HanReadingIndex& index, const std::uint16_t* gbkGivenName)
+        : Characters(reinterpret_cast<const unsigned char*>(bytes.data()),
+                     reinterpret_cast<const unsigned char*>(bytes.data()) + bytes.size(), index,
+                     gbkGivenName) {}
+    Characters(const unsigned char* p, const unsigned char* end, const HanReadingIndex& index,
+               const std::uint16_t* gbkGivenName)
+        : p_(p),
+          end_(end),
+          lastPairStart_(p == end ? end : end - 1),
+          index_(&index),
+          gbkGivenName_(gbkGivenName) {
+        if constexpr (kText == NameText::Utf8) givenName_ = {index.blocks, index.givenName, index.blockCount};
     }
-    return {character, length, false};
-}
 
-// Decode for the inner loop, for ASCII and the 3-byte sequences of the Han
-// characters. It lets overlong forms and surrogates through: they decode to
-// code points without a reading, and a character without one is decoded
-// again, with Decode.
-inline Step DecodeQuickly(const unsigned char* p, const unsigned char* end) {
-    const unsigned lead = p[0];
-    if (lead < 0x80) return {lead, 1, false};
-    if ((lead & 0xF0) == 0xE0 && end - p >= 3 && ((p[1] & 0xC0) | (p[2] & 0xC0) << 8) == 0x8080)
-        return {(lead & 0x0F) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu), 3, false};
-    return Decode(p, static_cast<std::size_t>(end - p));
-}
-
-// Whether a character of the name (neither blank nor dot) follows.
-bool HasCharacter(const unsigned char* p, const unsigned char* end) {
-    while (p < end) {
-        const Step step = Decode(p, static_cast<std::size_t>(end - p));
-        p += step.length;
-        if (!IsBlank(step.character) && !IsDot(step.character)) return true;
-    }
-    return false;
-}
-
-// Whether `text` has a dot between two characters; an unfinished sequence
-// at its end does not count.
-bool HasParts(std::string_view text) {
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    const auto* const end = p + text.size();
-    bool character = false;
-    bool dotAfterCharacter = false;
-    while (p < end) {
-        const Step step = Decode(p, static_cast<std::size_t>(end - p));
-        if (step.unfinished) break;
-        p += step.length;
-        if (IsBlank(step.character)) continue;
-        if (IsDot(step.character)) {
-            dotAfterCharacter = character;
-            continue;
+    // Reads the next character into `c`; false at the end of the bytes, or
+    // at a character that a piece's end cut off.
+    QUORVEL_INLINE bool Next(Character& c) {
+        if constexpr (kText == NameText::Gb18030) {
+            if (p_ < lastPairStart_) [[likely]] {
+                const GivenNameEntry entry{gbkGivenName_[PairKey(p_)]};
+                if (entry.Syllable() != 0) [[likely]] {
+                    c = {entry, 0, p_};
+                    p_ += 2;
+                    return true;
+                }
+            }
         }
-        if (dotAfterCharacter) return true;
-        character = true;
+        if (p_ == end_) return false;
+        const std::size_t available = static_cast<std::size_t>(end_ - p_);
+        const CharacterStep step =
+            kText == NameText::Utf8 ? DecodeUtf8(p_, available) : DecodeGb18030(p_, available);
+        if (kReach == Reach::kPiece && step.unfinished) return false;
+        p_ += step.length;
+        const GivenNameEntry entry{kText == NameText::Utf8
+                                       ? givenName_(step.codePoint)
+                                       : ReadingEntry(*index_, index_->givenName, step.codePoint)};
+        c = {entry, step.codePoint, nullptr};
+        return true;
+    }
+
+    QUORVEL_INLINE char32_t CodePoint(const Character& c) const {
+        if (kText == NameText::Gb18030 && c.pair != nullptr)
+            return Gb18030PairCharacter(c.pair[0], c.pair[1]);
+        return c.codePoint;
+    }
+
+    // Whether `c` is a character of the name: neither blank nor dot.
+    QUORVEL_INLINE bool CountsAsCharacter(const Character& c) const {
+        if (c.entry.Syllable() != 0) return true;
+        const char32_t codePoint = CodePoint(c);
+        return !IsNameBlank(codePoint) && !IsNameDot(codePoint);
+    }
+
+    bool CharacterFollows() const { return CharacterFollows(p_, end_, *index_, gbkGivenName_); }
+
+    // Out of line, and given the reader's state as values, so that the
+    // reader itself stays in registers.
+    [[gnu::noinline]] static bool CharacterFollows(const unsigned char* p, const unsigned char* end,
+                                                   const HanReadingIndex& index,
+                                                   const std::uint16_t* gbkGivenName) {
+        Characters rest(p, end, index, gbkGivenName);
+        for (Character c; rest.Next(c);)
+            if (rest.CountsAsCharacter(c)) return true;
+        return false;
+    }
+
+    // The bytes not read: a character cut off by a piece's end.
+    std::size_t Left() const { return static_cast<std::size_t>(end_ - p_); }
+
+private:
+    const unsigned char* p_;
+    const unsigned char* end_;
+    const unsigned char* lastPairStart_;  // a pair starts before it
+    const HanReadingIndex* index_;
+    // UTF-8 looks every character up: a copy of its table, for the reason
+    // Take gives. GB18030 reads most by pair, and the rest from the index.
+    ReadingTable givenName_{};
+    const std::uint16_t* gbkGivenName_;
+};
+
+// Whether `head` has a dot between two characters; a character cut off at
+// its end does not count.
+template <NameText kText>
+bool HasParts(std::string_view head, const HanReadingIndex& index, const std::uint16_t* gbkGivenName) {
+    Characters<kText, Reach::kPiece> characters(head, index, gbkGivenName);
+    bool character = false, dotAfterCharacter = false;
+    for (Character c; characters.Next(c);) {
+        if (characters.CountsAsCharacter(c)) {
+            if (dotAfterCharacter) return true;
+            character = true;
+        } else if (IsNameDot(characters.CodePoint(c))) {
+            dotAfterCharacter = character;
+        }
     }
     return false;
 }
+
+QUORVEL_INLINE StandardNameProgress StartName(bool parts) {
+    StandardNameProgress progress;  // the rest is set before it is read
+    progress.parts = parts;
+    progress.phase = parts ? Phase::kGivenNameStart : Phase::kNoCharacter;
+    return progress;
+}
+
+// The layout of a format the compiler knows, for whole lines, or one read at
+// run time, for the pieces of long lines.
+template <NameFormat kFormat>
+struct FormatLayout {
+    static constexpr NameLayout kLayout = kNameLayouts[kFormat];
+    constexpr NameLayout operator()() const { return kLayout; }
+};
+
+struct RuntimeLayout {
+    NameLayout layout;
+    NameLayout operator()() const { return layout; }
+};
+
+// The name rules, once for every source of characters. `Copy` says how
+// syllables are stored, `Layout` gives the format's layout.
+template <typename Copy, typename Layout>
+class NameRules {
+public:
+    NameRules(const HanReadingIndex& index, Layout layout) : index_(index), layout_(layout) {}
+
+    // Takes the characters of `source` into the name. Returns nullptr when
+    // a whole line turns out to have a dot between two characters and
+    // `progress` does not write parts: the line is then to be written again,
+    // in parts.
+    template <typename Source>
+    QUORVEL_INLINE char* Take(StandardNameProgress& progress, Source& source, char* out) const {
+        // A local copy: the compiler cannot tell that writes through `out`
+        // leave the index alone, and would load it again after each syllable.
+        const PaddedPinyin* const syllables = index_.syllables;
+        Character c;
+        for (;;) {
+            // The surname, and the first syllable of the given name or of a
+            // part: a few characters, each of which may change the phase.
+            while (progress.phase != Phase::kGivenName) {
+                if (!source.Next(c)) return out;
+                if (c.entry.Syllable() == 0) [[unlikely]] {
+                    const Blank blank = TakeBlankOrDot(progress, source, c);
+                    if (blank == Blank::kDropped) continue;
+                    if (blank != Blank::kNone) return blank == Blank::kRestart ? nullptr : out;
+                }
+                out = TakeUnsettled(progress, source, c, out);
+            }
+            // The rest of the given name or part, one syllable after another.
+            for (;;) {
+                if (!source.Next(c)) return out;
+                const SyllableNumber number = c.entry.Syllable();
+                if (number == 0) [[unlikely]] {
+                    const Blank blank = TakeBlankOrDot(progress, source, c);
+                    if (blank == Blank::kDropped) {
+                        if (progress.phase != Phase::kGivenName) break;
+                        continue;
+                    }
+                    if (blank != Blank::kNone) return blank == Blank::kRestart ? nullptr : out;
+                }
+                out = Copy::Put(syllables[number], LetterCase::Lower, out);
+            }
+        }
+    }
+
+    // Ends the name: settles a surname still waiting, and writes it when it
+    // comes last.
+    QUORVEL_INLINE char* Finish(StandardNameProgress& progress, char* out) const {
+        if (progress.parts) return out;
+        if (progress.phase < Phase::kGivenNameStart) [[unlikely]]
+            switch (progress.phase) {
+                case Phase::kNoCharacter:
+                    progress.surname = {{0, 0}, 1};
+                    out = SettleSurname(progress, out);
+                    break;
+                case Phase::kOneHeld:
+                    progress.surname = SurnameOf(index_, progress.held, 1);
+                    out = SettleSurname(progress, out);
+                    break;
+                case Phase::kTwoHeld:
+                    progress.surname = SurnameOf(index_, progress.held, 2);
+                    out = SettleSurname(progress, out);
+                    out = PutGivenSyllable(progress, progress.heldGivenName, out);
+                    break;
+                default:
+                    break;
+            }
+        if (layout_().givenNameFirst) {
+            if (layout_().space) *out++ = ' ';
+            out = PutSurname(progress.surname, out);
+        }
+        return out;
+    }
+
+private:
+    enum class Blank {
+        kNone,     // a character of the name
+        kDropped,  // a blank or dot, dropped (a dot in parts may start a part)
+        kEnd,      // a dot after which only blanks and dots follow: the name ends
+        kRestart,  // a dot between two characters of a whole line not yet in parts
+    };
+
+    // A character without a reading may be a blank or a dot.
+    template <typename Source>
+    QUORVEL_INLINE Blank TakeBlankOrDot(StandardNameProgress& progress, const Source& source,
+                                        const Character& c) const {
+        const char32_t codePoint = source.CodePoint(c);
+        if (IsNameBlank(codePoint)) return Blank::kDropped;
+        if (!IsNameDot(codePoint)) return Blank::kNone;
+        if (progress.parts) {
+            if (progress.phase == Phase::kGivenName) progress.phase = Phase::kPartAfterDot;
+        } else if constexpr (Source::kWholeLine) {
+            if (progress.phase != Phase::kNoCharacter)
+                return source.CharacterFollows() ? Blank::kRestart : Blank::kEnd;
+        }
+        return Blank::kDropped;
+    }
+
+    // A character read before the surname is settled, or one that starts
+    // the given name or a part.
+    template <typename Source>
+    QUORVEL_INLINE char* TakeUnsettled(StandardNameProgress& progress, const Source& source,
+                                       const Character& c, char* out) const {
+        const GivenNameEntry entry = c.entry;
+        // The common name first: its first character is its surname whatever
+        // follows, and the next starts its given name.
+        if (progress.phase == Phase::kGivenNameStart) [[likely]]
+            return PutGivenSyllable(progress, entry.Syllable(), out);
+        if (progress.phase == Phase::kNoCharacter && !entry.ReadOtherwiseAsSurname()) [[likely]] {
+            progress.surname = {{entry.Syllable(), 0}, 1};
+            return SettleSurname(progress, out);
+        }
+        switch (progress.phase) {
+            case Phase::kNoCharacter:
+                progress.held[0] = source.CodePoint(c);
+                progress.phase = Phase::kOneHeld;
+                return out;
+            case Phase::kOneHeld:
+                progress.held[1] = source.CodePoint(c);
+                progress.heldGivenName = entry.Syllable();
+                progress.phase = Phase::kTwoHeld;
+                return out;
+            case Phase::kTwoHeld: {
+                const char32_t first[3] = {progress.held[0], progress.held[1], source.CodePoint(c)};
+                progress.surname = SurnameOf(index_, first, 3);
+                out = SettleSurname(progress, out);
+                if (progress.surname.count == 1)
+                    out = PutGivenSyllable(progress, progress.heldGivenName, out);
+                return PutGivenSyllable(progress, entry.Syllable(), out);
+            }
+            case Phase::kPartAfterDot:
+                if (layout_().space) *out++ = ' ';
+                progress.phase = Phase::kGivenNameStart;
+                return PutGivenSyllable(progress, entry.Syllable(), out);
+            default:
+                return PutGivenSyllable(progress, entry.Syllable(), out);
+        }
+    }
+
+    // The first syllable of the given name or of a part takes the given
+    // name's letter case.
+    QUORVEL_INLINE char* PutGivenSyllable(StandardNameProgress& progress, SyllableNumber number,
+                                          char* out) const {
+        const bool start = progress.phase == Phase::kGivenNameStart;
+        progress.phase = Phase::kGivenName;
+        return Copy::Put(index_.syllables[number], start ? layout_().givenName : LetterCase::Lower, out);
+    }
+
+    // The surname is known: written now when it comes first.
+    QUORVEL_INLINE char* SettleSurname(StandardNameProgress& progress, char* out) const {
+        progress.phase = Phase::kGivenNameStart;
+        if (layout_().givenNameFirst) return out;
+        out = PutSurname(progress.surname, out);
+        if (layout_().space) *out++ = ' ';
+        return out;
+    }
+
+    QUORVEL_INLINE char* PutSurname(const Surname& surname, char* out) const {
+        out = Copy::Put(index_.syllables[surname.syllables[0]], layout_().surname, out);
+        if (surname.count == 2) [[unlikely]]
+            out = Copy::Put(index_.syllables[surname.syllables[1]],
+                            layout_().surname == LetterCase::Upper ? LetterCase::Upper : LetterCase::Lower,
+                            out);
+        return out;
+    }
+
+    // The surname of a name whose first `count` characters (up to 3) are
+    // `characters`: a compound surname needs a third character after it.
+    static Surname SurnameOf(const HanReadingIndex& index, const char32_t* characters, int count) {
+        const SurnameEntry entry = SurnameEntryOf(index, characters[0]);
+        if (count >= 3 && entry.StartsCompoundSurname()) {
+            const std::span<const CompoundSurnameRow> rows = CompoundSurnames();
+            const auto row =
+                std::lower_bound(rows.begin(), rows.end(), characters, [](const auto& r, const char32_t* c) {
+                    return r.first != c[0] ? r.first < c[0] : r.second < c[1];
+                });
+            if (row != rows.end() && row->first == characters[0] && row->second == characters[1])
+                return {{row->firstSyllable, row->secondSyllable}, 2};
+        }
+        return {{entry.Syllable(), 0}, 1};
+    }
+
+    const HanReadingIndex& index_;
+    const Layout layout_;
+};
 
 }  // namespace
 
 StandardNameWriter::StandardNameWriter(NameFormat format)
-    : index_(HanReadings()), gbkGivenName_(GbkGivenNameEntries()) {
-    const NameLayout layout = LayoutOf(format);
-    givenNameFirst_ = layout.givenNameFirst;
-    space_ = layout.space;
-    surnameCase_ = layout.surname;
-    givenNameCase_ = layout.givenName;
+    : index_(HanReadings()),
+      gbkGivenName_(GbkGivenNameEntries()),
+      layout_(LayoutOf(format)),
+      writeUtf8_(WholeLineWriterFor<NameText::Utf8>(format, std::make_index_sequence<kNameFormatCount>())),
+      writeGb18030_(
+          WholeLineWriterFor<NameText::Gb18030>(format, std::make_index_sequence<kNameFormatCount>())) {}
+
+template <NameText kText, NameFormat kFormat>
+char* StandardNameWriter::WriteWhole(const StandardNameWriter& writer, std::string_view line,
+                                     char* const start) {
+    const NameRules<PaddedCopy, FormatLayout<kFormat>> rules(writer.index_, {});
+    StandardNameProgress progress = StartName(false);
+    Characters<kText, Reach::kWholeLine> characters(line, writer.index_, writer.gbkGivenName_);
+    char* out = rules.Take(progress, characters, start);
+    if (out == nullptr) [[unlikely]] {
+        progress = StartName(true);
+        Characters<kText, Reach::kWholeLine> again(line, writer.index_, writer.gbkGivenName_);
+        out = rules.Take(progress, again, start);
+    }
+    return rules.Finish(progress, out);
 }
 
-StandardNameWriter::Surname StandardNameWriter::CompoundSurnameOf(const char32_t* characters,
-                                                                  std::uint16_t entry) const {
-    const std::span<const CompoundSurnameRow> rows = CompoundSurnames();
-    const auto row = std::lower_bound(
-        rows.begin(), rows.end(), characters,
-        [](const auto& r, const char32_t* c) { return r.first != c[0] ? r.first < c[0] : r.second < c[1]; });
-    if (row != rows.end() && row->first == characters[0] && row->second == characters[1])
-        return {{row->firstSyllable, row->secondSyllable}, 2};
-    return {{static_cast<std::uint16_t>(entry & kSyllableMask), 0}, 1};
+template <NameText kText, std::size_t... kFormats>
+StandardNameWriter::WholeLineWriter StandardNameWriter::WholeLineWriterFor(NameFormat format,
+                                                                           std::index_sequence<kFormats...>) {
+    static constexpr WholeLineWriter kWriters[] = {&WriteWhole<kText, kFormats>...};
+    return kWriters[format];
 }
 
-inline StandardNameWriter::Surname StandardNameWriter::SurnameOf(const char32_t* characters,
-                                                                 int count) const {
-    if (count == 0) return {{0, 0}, 1};
-    const std::uint16_t entry = ReadingEntry(index_, index_.surname, characters[0]);
-    if ((entry & kStartsCompoundSurname) != 0) [[unlikely]] {
-        if (count >= 3) return CompoundSurnameOf(characters, entry);
-        return {{static_cast<std::uint16_t>(entry & kSyllableMask), 0}, 1};
-    }
-    return {{entry, 0}, 1};
-}
-
-// Letter case is applied to the eight bytes before they are stored: reading
-// back what was just written would wait for the store.
-inline char* StandardNameWriter::WriteSurname(const Surname& surname, char* out) const {
-    const PaddedPinyin& first = index_.syllables[surname.syllables[0]];
-    char bytes[8];
-    std::memcpy(bytes, &first, 8);
-    if (surnameCase_ == LetterCase::Upper)
-        UpperCase8(bytes);
-    else if (surnameCase_ == LetterCase::Capitalized)
-        bytes[0] = UpperCase1(bytes[0]);
-    std::memcpy(out, bytes, 8);  // bytes past the syllable get overwritten
-    out += first.length;
-    if (surname.count == 2) [[unlikely]] {
-        const PaddedPinyin& second = index_.syllables[surname.syllables[1]];
-        std::memcpy(bytes, &second, 8);
-        if (surnameCase_ == LetterCase::Upper) UpperCase8(bytes);
-        std::memcpy(out, bytes, 8);
-        out += second.length;
-    }
-    return out;
-}
-
-// The common name: its first character is read the same as a surname and
-// as a given name and starts no compound surname, so it is the surname
-// whatever follows, and nothing needs to be looked at twice. Anything else
-// (a blank or dot first, a dot later, a compound surname) goes to
-// WriteGeneral.
-char* StandardNameWriter::Write(std::string_view line, char* const start) const {
-    const HanReadingIndex index = index_;
-    const PaddedPinyin* const syllables = index.syllables;
-    const auto* p = reinterpret_cast<const unsigned char*>(line.data());
-    const auto* const end = p + line.size();
-    if (p == end) return WriteGeneral(line, start);
-    const Step first = DecodeQuickly(p, end);
-    const std::uint16_t surname = ReadingEntry(index, index.givenName, first.character);
-    if (surname == 0 || (surname & kReadOtherwiseAsSurname) != 0) return WriteGeneral(line, start);
-    p += first.length;
-
-    char* out = start;
-    if (!givenNameFirst_) {
-        out = WriteSurname({{surname, 0}, 1}, out);
-        if (space_) *out++ = ' ';
-    }
-    char* const givenName = out;
-    while (p < end) {
-        Step step = DecodeQuickly(p, end);
-        const std::uint16_t number = ReadingEntry(index, index.givenName, step.character) & kSyllableMask;
-        if (number == 0) {
-            step = Decode(p, static_cast<std::size_t>(end - p));
-            if (IsDot(step.character)) return WriteGeneral(line, start);
-            if (IsBlank(step.character)) {
-                p += step.length;
-                continue;
-            }
-        }
-        p += step.length;
-        std::memcpy(out, &syllables[number], 8);
-        out += syllables[number].length;
-    }
-    if (givenNameCase_ == LetterCase::Capitalized && out != givenName) *givenName = UpperCase1(*givenName);
-    if (givenNameFirst_) {
-        if (space_) *out++ = ' ';
-        out = WriteSurname({{surname, 0}, 1}, out);
-    }
-    return out;
-}
-
-// The common GBK name: pairs of 2-byte codes only, each a character with a
-// reading. Anything else (a blank, a dot, a 4-byte code, a character
-// without a reading, a broken byte) is decoded to UTF-8 and goes to Write.
-char* StandardNameWriter::WriteGb18030(std::string_view line, char* const start) const {
-    const std::uint16_t* const entries = gbkGivenName_;
-    const std::uint16_t first = line.size() >= 2 ? entries[PairKey(line.data())] : 0;
-    if ((first & kSyllableMask) == 0 || line.size() % 2 != 0) [[unlikely]]
-        return WriteGb18030AsUtf8(line, start);
-    if ((first & kReadOtherwiseAsSurname) != 0) [[unlikely]]
-        return WriteGb18030WithSurnameReading(line, start);
-    return WriteGb18030Name(line, {{first, 0}, 1}, start);
-}
-
-// A surname reading of its own, or a compound surname: the first three
-// characters settle the surname.
-char* StandardNameWriter::WriteGb18030WithSurnameReading(std::string_view line, char* start) const {
-    char32_t first[3];
-    const int count = static_cast<int>(std::min<std::size_t>(line.size() / 2, 3));
-    for (int i = 0; i < count; ++i) {
-        const auto* pair = reinterpret_cast<const unsigned char*>(line.data()) + 2 * i;
-        if ((gbkGivenName_[PairKey(pair)] & kSyllableMask) == 0) return WriteGb18030AsUtf8(line, start);
-        first[i] = Gb18030PairCharacter(pair[0], pair[1]);
-    }
-    return WriteGb18030Name(line, SurnameOf(first, count), start);
-}
-
-// Writes a name of 2-byte codes whose surname is known; what was written so
-// far is written over when a character needs the closer look after all.
-inline char* StandardNameWriter::WriteGb18030Name(std::string_view line, const Surname& surname,
-                                                  char* const start) const {
-    const PaddedPinyin* const syllables = index_.syllables;
-    const std::uint16_t* const entries = gbkGivenName_;
-    const char* pair = line.data() + 2 * surname.count;
-    const char* const end = line.data() + line.size();
-    char* out = start;
-    if (!givenNameFirst_) {
-        out = WriteSurname(surname, out);
-        if (space_) *out++ = ' ';
-    }
-    if (pair < end) {
-        // The given name's first letter is capitalised before it is stored:
-        // reading back what was just written would wait for the store.
-        const std::uint16_t number = entries[PairKey(pair)] & kSyllableMask;
-        if (number == 0) [[unlikely]]
-            return WriteGb18030AsUtf8(line, start);
-        char bytes[8];
-        std::memcpy(bytes, &syllables[number], 8);
-        if (givenNameCase_ == LetterCase::Capitalized) bytes[0] = UpperCase1(bytes[0]);
-        std::memcpy(out, bytes, 8);
-        out += syllables[number].length;
-        for (pair += 2; pair < end; pair += 2) {
-            const std::uint16_t next = entries[PairKey(pair)] & kSyllableMask;
-            if (next == 0) [[unlikely]]
-                return WriteGb18030AsUtf8(line, start);
-            std::memcpy(out, &syllables[next], 8);
-            out += syllables[next].length;
-        }
-    }
-    if (givenNameFirst_) {
-        if (space_) *out++ = ' ';
-        out = WriteSurname(surname, out);
-    }
-    return out;
-}
-
-// Every character of GB18030 text takes at most 4 bytes of UTF-8, and each
-// broken byte one U+FFFD of 3; what the name takes stays within the room
-// Write promises for the GB18030 line, as each of its bytes gives at most
-// three letters.
-char* StandardNameWriter::WriteGb18030AsUtf8(std::string_view line, char* out) const {
-    char small[512];
-    std::unique_ptr<char[]> large;
-    const std::size_t room = 3 * line.size() + 4;
-    char* utf8 = room <= sizeof small ? small : (large = std::make_unique_for_overwrite<char[]>(room)).get();
-    Utf8Transcoder decoder(SourceEncoding::Gbk);
-    std::size_t size = 0;
-    for (std::string_view rest = line; !rest.empty();)
-        size += decoder.Convert(rest, utf8 + size, room - size, true);
-    return Write({utf8, size}, out);
-}
-
-char* StandardNameWriter::WriteGeneral(std::string_view line, char* const start) const {
-    // Local copies: the compiler cannot tell that writes through `out` leave
-    // the members alone, and would load them again after each syllable.
-    const HanReadingIndex index = index_;
-    const PaddedPinyin* const syllables = index.syllables;
-    const auto* p = reinterpret_cast<const unsigned char*>(line.data());
-    const auto* const end = p + line.size();
-
-    // The first three characters settle the surname.
-    char32_t first[3];
-    std::uint16_t firstNumbers[3];
-    int count = 0;
-    bool dotAfterCharacter = false;
-    while (count < 3 && p < end) {
-        const Step step = Decode(p, static_cast<std::size_t>(end - p));
-        p += step.length;
-        const std::uint16_t number = ReadingEntry(index, index.givenName, step.character) & kSyllableMask;
-        if (number == 0) {
-            if (IsBlank(step.character)) continue;
-            if (IsDot(step.character)) {
-                dotAfterCharacter = count > 0;
-                continue;
-            }
-        }
-        if (dotAfterCharacter) return WriteParts(line, start);
-        first[count] = step.character;
-        firstNumbers[count++] = number;
-    }
-    const Surname surname = SurnameOf(first, count);
-
-    char* out = start;
-    if (!givenNameFirst_) {
-        out = WriteSurname(surname, out);
-        if (space_) *out++ = ' ';
-    }
-    // Only a name of three characters or more has more after these, so the
-    // given name starts here when it has a syllable at all.
-    for (int i = surname.count; i < count; ++i) {
-        char bytes[8];
-        std::memcpy(bytes, &syllables[firstNumbers[i]], 8);
-        if (i == surname.count && givenNameCase_ == LetterCase::Capitalized) bytes[0] = UpperCase1(bytes[0]);
-        std::memcpy(out, bytes, 8);
-        out += syllables[firstNumbers[i]].length;
-    }
-    while (p < end) {
-        const Step step = Decode(p, static_cast<std::size_t>(end - p));
-        p += step.length;
-        const std::uint16_t number = ReadingEntry(index, index.givenName, step.character) & kSyllableMask;
-        if (number == 0) {
-            if (IsBlank(step.character)) continue;
-            if (IsDot(step.character)) {
-                if (HasCharacter(p, end)) return WriteParts(line, start);
-                break;
-            }
-        }
-        std::memcpy(out, &syllables[number], 8);
-        out += syllables[number].length;
-    }
-    if (givenNameFirst_) {
-        if (space_) *out++ = ' ';
-        out = WriteSurname(surname, out);
-    }
-    return out;
-}
-
-char* StandardNameWriter::WriteParts(std::string_view line, char* out) const {
-    const auto* p = reinterpret_cast<const unsigned char*>(line.data());
-    const auto* const end = p + line.size();
-    char* part = out;
-    bool character = false;
-    bool dotPending = false;
-    const auto capitalize = [&] {
-        if (givenNameCase_ == LetterCase::Capitalized && out != part) *part = UpperCase1(*part);
-    };
-    while (p < end) {
-        const Step step = Decode(p, static_cast<std::size_t>(end - p));
-        p += step.length;
-        const std::uint16_t number = ReadingEntry(index_, index_.givenName, step.character) & kSyllableMask;
-        if (number == 0) {
-            if (IsBlank(step.character)) continue;
-            if (IsDot(step.character)) {
-                dotPending = character;
-                continue;
-            }
-        }
-        if (dotPending) {
-            capitalize();
-            if (space_) *out++ = ' ';
-            part = out;
-            dotPending = false;
-        }
-        character = true;
-        const PaddedPinyin& syllable = index_.syllables[number];
-        std::memcpy(out, &syllable, 8);
-        out += syllable.length;
-    }
-    capitalize();
-    return out;
-}
-
-// The line in pieces writes exact bytes only, so that no call touches more
-// than its share of the room.
-
-void StandardNameWriter::CopySyllable(std::uint16_t number, char*& out) const {
-    const PaddedPinyin& syllable = index_.syllables[number];
-    std::memcpy(out, syllable.text, syllable.length);
-    out += syllable.length;
-}
-
-char* StandardNameWriter::BeginLine(std::string_view head, char* out) {
-    long_ = LongLine{};
-    long_.parts = HasParts(head);
-    TakeBytes(head, out);
-    return out;
+char* StandardNameWriter::BeginLine(std::string_view head, char* out, NameText text) {
+    longText_ = text;
+    heldCount_ = 0;
+    long_ = StartName(text == NameText::Utf8 ? HasParts<NameText::Utf8>(head, index_, gbkGivenName_)
+                                             : HasParts<NameText::Gb18030>(head, index_, gbkGivenName_));
+    return ContinueLine(head, out);
 }
 
 char* StandardNameWriter::ContinueLine(std::string_view piece, char* out) {
-    TakeBytes(piece, out);
-    return out;
-}
-
-void StandardNameWriter::TakeBytes(std::string_view bytes, char*& out) {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const auto* const end = p + bytes.size();
-    // An unfinished sequence from the previous piece takes bytes one at a
-    // time until it is a character or ill formed.
-    while (long_.heldCount > 0 && p < end) {
-        long_.held[long_.heldCount++] = *p++;
-        while (long_.heldCount > 0) {
-            const Step step = Decode(long_.held, static_cast<std::size_t>(long_.heldCount));
-            if (step.unfinished) break;
-            TakeCharacter(step.character, out);
-            long_.heldCount -= step.length;
-            std::memmove(long_.held, long_.held + step.length, static_cast<std::size_t>(long_.heldCount));
-        }
-    }
-    while (p < end) {
-        const Step step = Decode(p, static_cast<std::size_t>(end - p));
-        if (step.unfinished) {
-            long_.heldCount = static_cast<int>(end - p);
-            std::memcpy(long_.held, p, static_cast<std::size_t>(long_.heldCount));
-            return;
-        }
-        p += step.length;
-        TakeCharacter(step.character, out);
-    }
-}
-
-void StandardNameWriter::TakeCharacter(char32_t character, char*& out) {
-    const std::uint16_t number = ReadingEntry(index_, index_.givenName, character) & kSyllableMask;
-    if (number == 0) {
-        if (IsBlank(character)) return;
-        if (IsDot(character)) {
-            long_.dotPending = long_.parts && long_.anyCharacter;
-            return;
-        }
-    }
-    long_.anyCharacter = true;
-    if (!long_.parts) return TakeRegular(character, number, out);
-    if (long_.dotPending) {
-        if (space_) *out++ = ' ';
-        long_.partStarted = false;
-        long_.dotPending = false;
-    }
-    char* const at = out;
-    CopySyllable(number, out);
-    if (givenNameCase_ == LetterCase::Capitalized && !long_.partStarted) *at = UpperCase1(*at);
-    long_.partStarted = true;
-}
-
-void StandardNameWriter::TakeGivenSyllable(std::uint16_t number, char*& out) {
-    char* const at = out;
-    CopySyllable(number, out);
-    if (givenNameCase_ == LetterCase::Capitalized && !long_.givenNameStarted) *at = UpperCase1(*at);
-    long_.givenNameStarted = true;
-}
-
-void StandardNameWriter::TakeRegular(char32_t character, std::uint16_t number, char*& out) {
-    if (long_.count < 2) {
-        long_.first[long_.count++] = character;
-        return;
-    }
-    if (long_.count == 2) {
-        long_.count = 3;
-        const char32_t first[3] = {long_.first[0], long_.first[1], character};
-        long_.surname = SurnameOf(first, 3);
-        if (!givenNameFirst_) WriteSurnameExact(out);
-        if (long_.surname.count == 1)
-            TakeGivenSyllable(ReadingEntry(index_, index_.givenName, first[1]) & kSyllableMask, out);
-    }
-    TakeGivenSyllable(number, out);
-}
-
-void StandardNameWriter::WriteSurnameExact(char*& out) {
-    if (givenNameFirst_ && space_) *out++ = ' ';
-    char* const start = out;
-    for (int i = 0; i < long_.surname.count; ++i) CopySyllable(long_.surname.syllables[i], out);
-    if (surnameCase_ == LetterCase::Upper)
-        for (char* c = start; c < out; ++c) *c = UpperCase1(*c);
-    else if (surnameCase_ == LetterCase::Capitalized)
-        *start = UpperCase1(*start);
-    if (!givenNameFirst_ && space_) *out++ = ' ';
+    return longText_ == NameText::Utf8 ? TakePiece<NameText::Utf8>(piece, out)
+                                       : TakePiece<NameText::Gb18030>(piece, out);
 }
 
 char* StandardNameWriter::FinishLine(char* out) {
-    // What is left of an unfinished sequence is ill formed.
-    while (long_.heldCount > 0) {
-        const Step step = Decode(long_.held, static_cast<std::size_t>(long_.heldCount));
-        TakeCharacter(step.character, out);
-        long_.heldCount -= step.length;
-        std::memmove(long_.held, long_.held + step.length, static_cast<std::size_t>(long_.heldCount));
+    out = longText_ == NameText::Utf8 ? TakeLastPiece<NameText::Utf8>(out)
+                                      : TakeLastPiece<NameText::Gb18030>(out);
+    return NameRules<ExactCopy, RuntimeLayout>(index_, {layout_}).Finish(long_, out);
+}
+
+template <NameText kText>
+char* StandardNameWriter::TakePiece(std::string_view piece, char* out) {
+    const NameRules<ExactCopy, RuntimeLayout> rules(index_, {layout_});
+    // A character cut off by the previous piece takes bytes one at a time
+    // until it is whole or ill formed.
+    const auto takeHeld = [&] {
+        Characters<kText, Reach::kPiece> characters({reinterpret_cast<const char*>(held_), heldCount_},
+                                                    index_, gbkGivenName_);
+        out = rules.Take(long_, characters, out);
+        const std::size_t left = characters.Left();
+        std::memmove(held_, held_ + (heldCount_ - left), left);
+        heldCount_ = left;
+    };
+    while (heldCount_ > 0 && !piece.empty()) {
+        held_[heldCount_++] = static_cast<unsigned char>(piece.front());
+        piece.remove_prefix(1);
+        takeHeld();
     }
-    if (long_.parts) return out;
-    if (long_.count < 3) {
-        long_.surname = SurnameOf(long_.first, long_.count);
-        if (!givenNameFirst_) WriteSurnameExact(out);
-        if (long_.count == 2)
-            TakeGivenSyllable(ReadingEntry(index_, index_.givenName, long_.first[1]) & kSyllableMask, out);
-    }
-    if (givenNameFirst_) WriteSurnameExact(out);
+    if (heldCount_ > 0) return out;
+    Characters<kText, Reach::kPiece> characters(piece, index_, gbkGivenName_);
+    out = rules.Take(long_, characters, out);
+    heldCount_ = characters.Left();
+    std::memcpy(held_, piece.data() + (piece.size() - heldCount_), heldCount_);
     return out;
 }
+
+template <NameText kText>
+char* StandardNameWriter::TakeLastPiece(char* out) {
+    Characters<kText, Reach::kLastPiece> characters({reinterpret_cast<const char*>(held_), heldCount_},
+                                                    index_, gbkGivenName_);
+    out = NameRules<ExactCopy, RuntimeLayout>(index_, {layout_}).Take(long_, characters, out);
+    heldCount_ = 0;
+    return out;
+}
+
+#undef QUORVEL_INLINE
 
 std::string ConvertStandardName(std::string_view line, NameFormat format) {
     return WriteNameToString(StandardNameWriter(format), line);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "names/HanReadings.h"
 #include "names/NameRomanisation.h"
@@ -15,11 +16,10 @@ namespace quorvel {
 //
 // A line is UTF-8 text without its line break. It is read one character
 // (code point) at a time:
-//  - Blanks are dropped wherever they are, so they also trim the name: the
-//    ASCII bytes up to 32 (space, tab, control bytes), U+00A0 no-break space,
-//    U+3000 ideographic space and U+FEFF zero-width no-break space.
-//  - Middle dots separate the parts of a name, as minority names are written
-//    (阿沛·阿旺晋美): U+00B7 ·, U+2022 •, U+2027 ‧, U+30FB ・ and U+FF65 ･.
+//  - Blanks (NameCharacters.h) are dropped wherever they are, so they also
+//    trim the name.
+//  - Middle dots (NameCharacters.h) separate the parts of a name, as
+//    minority names are written (阿沛·阿旺晋美).
 //  - Every other character is a character of the name. A Han character is
 //    read with its reading (HanReadings.h); any other character (an ASCII
 //    letter or digit, punctuation, U+FFFD) and a Han character without a
@@ -47,8 +47,42 @@ namespace quorvel {
 //
 // The result is ASCII letters, spaces and '?': no tone marks, no apostrophes.
 
+/// Which text a line of the standard mode is in: UTF-8, or GB18030 (the
+/// lines of a GBK source).
+enum class NameText { Utf8, Gb18030 };
+
+/// What the name rules know of a name while its characters are read: the
+/// state StandardNameWriter carries from one piece of a long line to the next.
+struct StandardNameProgress {
+    enum class Phase : std::uint8_t {
+        kNoCharacter,     // only blanks and dots so far
+        kOneHeld,         // the surname waits for the third character: the
+        kTwoHeld,         //   first may start a compound surname
+        kGivenNameStart,  // the surname is settled (or, in parts, nothing is
+                          //   written yet): the next syllable starts the
+                          //   given name or the first part
+        kGivenName,       // inside the given name or a part
+        kPartAfterDot,    // in parts: a dot after a character
+    };
+    struct Surname {
+        SyllableNumber syllables[2];
+        int count;
+    };
+
+    Phase phase;
+    bool parts;                    // written part by part
+    char32_t held[2];              // the characters that wait, by phase
+    SyllableNumber heldGivenName;  // the second held character's given-name reading
+    Surname surname;               // once settled
+};
+
 /// ConvertStandardName for many lines in one format, without allocating:
 /// the batch run's inner loop.
+///
+/// Room: a whole line of n bytes gets ConvertedNameCapacity(n) bytes, some of
+/// them past the name's end as scratch. A line in pieces gets, for each call,
+/// ConvertedNameCapacity of the bytes that call is given, and each call
+/// writes only inside the name.
 class StandardNameWriter {
 public:
     /// Throws std::out_of_range when `format` is not 0 to 9.
@@ -57,74 +91,56 @@ public:
     /// Writes ConvertStandardName(line, format) to `out`, which must have
     /// room for ConvertedNameCapacity(line.size()) bytes, and returns the end
     /// of the name (bytes after it may have been overwritten).
-    char* Write(std::string_view line, char* out) const;
+    char* Write(std::string_view line, char* out) const { return writeUtf8_(*this, line, out); }
 
     /// Write for a line of GB18030 text (a GBK source), with the same room:
     /// the name of the line's characters, exactly as Write gives it for the
     /// same characters in UTF-8.
-    char* WriteGb18030(std::string_view line, char* out) const;
+    char* WriteGb18030(std::string_view line, char* out) const { return writeGb18030_(*this, line, out); }
 
     /// A line too long to hold arrives as `head`, then pieces, each cut at
-    /// any byte (a UTF-8 sequence may be split between two of them); memory
+    /// any byte (a character may be split between two of them); memory
     /// stays bounded whatever the line's length. Each call writes to `out`
     /// at most ConvertedNameCapacity(size of what it was given) bytes
     /// (FinishLine, given nothing, ConvertedNameCapacity(0)) and returns the
     /// end of what it wrote, writing nothing past it; concatenated, the
-    /// writes are the line's name. That name equals Write(line) whenever the
-    /// head alone shows whether the name has a middle dot between two of its
-    /// characters, that is when the head holds such a dot or the whole line
-    /// has none. (A line whose first such dot comes after the head is written
-    /// as a name without parts, its dots dropped.) Every other decision, the
-    /// surname included, is the same as Write's whatever the cuts. The writer
-    /// holds one such line at a time: BeginLine forgets any earlier one, and
-    /// Write leaves it alone.
-    char* BeginLine(std::string_view head, char* out);
+    /// writes are the line's name. That name equals Write(line) (for UTF-8
+    /// text; WriteGb18030(line) for GB18030) whenever the head alone shows
+    /// whether the name has a middle dot between two of its characters, that
+    /// is when the head holds such a dot or the whole line has none. (A line
+    /// whose first such dot comes after the head is written as a name without
+    /// parts, its dots dropped.) Every other decision, the surname included,
+    /// is the same as Write's whatever the cuts. The writer holds one such
+    /// line at a time: BeginLine forgets any earlier one, and Write leaves it
+    /// alone.
+    char* BeginLine(std::string_view head, char* out, NameText text = NameText::Utf8);
     char* ContinueLine(std::string_view piece, char* out);
     char* FinishLine(char* out);
 
 private:
-    // The surname: one or two syllable numbers.
-    struct Surname {
-        std::uint16_t syllables[2];
-        int count;
-    };
-
-    char* WriteGeneral(std::string_view line, char* out) const;
-    char* WriteGb18030AsUtf8(std::string_view line, char* out) const;
-    char* WriteGb18030WithSurnameReading(std::string_view line, char* out) const;
-    char* WriteGb18030Name(std::string_view line, const Surname& surname, char* out) const;
-    char* WriteParts(std::string_view line, char* out) const;
-    Surname SurnameOf(const char32_t* characters, int count) const;
-    Surname CompoundSurnameOf(const char32_t* characters, std::uint16_t entry) const;
-    char* WriteSurname(const Surname& surname, char* out) const;
-
-    // The line that arrives in pieces.
-    void TakeBytes(std::string_view bytes, char*& out);
-    void TakeCharacter(char32_t character, char*& out);
-    void TakeRegular(char32_t character, std::uint16_t syllable, char*& out);
-    void TakeGivenSyllable(std::uint16_t syllable, char*& out);
-    void WriteSurnameExact(char*& out);
-    void CopySyllable(std::uint16_t syllable, char*& out) const;
+    // A whole line in one text and one format: one copy of the rules for
+    // each, so that the compiler settles every question of layout.
+    using WholeLineWriter = char* (*)(const StandardNameWriter& writer, std::string_view line, char* out);
+    template <NameText kText, NameFormat kFormat>
+    static char* WriteWhole(const StandardNameWriter& writer, std::string_view line, char* out);
+    template <NameText kText, std::size_t... kFormats>
+    static WholeLineWriter WholeLineWriterFor(NameFormat format, std::index_sequence<kFormats...>);
+    template <NameText kText>
+    char* TakePiece(std::string_view piece, char* out);
+    template <NameText kText>
+    char* TakeLastPiece(char* out);
 
     HanReadingIndex index_;
-    const std::uint16_t* gbkGivenName_;  // given-name entries by PairKey of a 2-byte code
-    bool givenNameFirst_;
-    bool space_;
-    LetterCase surnameCase_;
-    LetterCase givenNameCase_;
+    const std::uint16_t* gbkGivenName_;  // GivenNameEntry bits by PairKey of a 2-byte code
+    NameLayout layout_;
+    WholeLineWriter writeUtf8_;
+    WholeLineWriter writeGb18030_;
 
-    struct LongLine {
-        bool parts = false;          // the head has a dot between two characters
-        unsigned char held[4] = {};  // an unfinished UTF-8 sequence
-        int heldCount = 0;
-        char32_t first[2] = {};         // the first two characters, until the third
-        int count = 0;                  // characters so far, counted up to 3
-        Surname surname{};              // once the third character settled it
-        bool givenNameStarted = false;  // a syllable of the given name is written
-        bool partStarted = false;       // a syllable of the current part is written
-        bool dotPending = false;        // a dot since the last character
-        bool anyCharacter = false;
-    } long_;
+    // The line that arrives in pieces.
+    StandardNameProgress long_{};
+    NameText longText_ = NameText::Utf8;
+    unsigned char held_[4] = {};  // a character cut off by the end of a piece
+    std::size_t heldCount_ = 0;
 };
 
 /// Romanises one line (UTF-8, without its line break) into `format` by the

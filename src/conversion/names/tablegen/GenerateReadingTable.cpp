@@ -46,10 +46,12 @@ namespace {
 // Code points up to the end of CJK Unified Ideographs Extension H.
 constexpr char32_t kCodePointLimit = 0x32400;
 constexpr char32_t kBlockSize = 256;
-// The flag bit of an entry: in the surname table, the character starts a
-// compound surname; in the given-name table, the character is read otherwise
-// as a surname or starts a compound surname.
-constexpr std::uint16_t kFlag = 0x8000;
+// Bit 15 of an entry is a flag whose meaning depends on the table (the
+// types SurnameEntry and GivenNameEntry read them); the customary table has
+// none. The syllable numbers stay below it.
+constexpr std::uint16_t kStartsCompoundSurnameBit = 0x8000;   // surname table
+constexpr std::uint16_t kReadOtherwiseAsSurnameBit = 0x8000;  // given-name table
+constexpr std::uint16_t kSyllableBits = 0x7FFF;
 
 std::vector<char32_t> DecodeUtf8(const std::string& text, const std::string& where) {
     std::vector<char32_t> codePoints;
@@ -319,7 +321,9 @@ NameTable ReadNameTable(const char* path, const std::set<std::string>& knownSyll
 
 class SyllableNumbers {
 public:
-    explicit SyllableNumbers(const std::set<std::string>& spelled) : list_(spelled.begin(), spelled.end()) {}
+    explicit SyllableNumbers(const std::set<std::string>& spelled) : list_(spelled.begin(), spelled.end()) {
+        if (list_.size() > kSyllableBits) Fail("too many syllables for 15 bits");
+    }
     std::uint16_t operator()(const std::string& spelled) const {
         const auto found = std::lower_bound(list_.begin(), list_.end(), spelled);
         if (found == list_.end() || *found != spelled)
@@ -393,12 +397,13 @@ int main(int argc, char** argv) {
     Table surnameTable = customaryTable;
     for (const auto& [cp, reading] : names.surnames) surnameTable[cp] = number(Passport(reading));
     for (const CompoundSurname& compound : names.compounds) {
-        surnameTable[compound.first] |= kFlag;
-        givenNameTable[compound.first] |= kFlag;
+        surnameTable[compound.first] |= kStartsCompoundSurnameBit;
+        givenNameTable[compound.first] |= kReadOtherwiseAsSurnameBit;
     }
     for (const auto* readings : {&names.surnames, &names.givenNames})
         for (const auto& [cp, reading] : *readings)
-            if ((surnameTable[cp] & ~kFlag) != (givenNameTable[cp] & ~kFlag)) givenNameTable[cp] |= kFlag;
+            if ((surnameTable[cp] & kSyllableBits) != (givenNameTable[cp] & kSyllableBits))
+                givenNameTable[cp] |= kReadOtherwiseAsSurnameBit;
 
     std::vector<Table> blocks;
     const auto blockNumbers = ShareBlocks({&customaryTable, &surnameTable, &givenNameTable}, blocks);
