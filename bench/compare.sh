@@ -197,6 +197,38 @@ growth=$((run_rss["GBK 10M std"] - run_rss["GBK 1M std"]))
 judge "standard memory growth" "$growth" "<=" 1024
 echo "Memory, standard mode: peak of 10M names minus 1M names: $growth KiB (target <= 1024 KiB: $verdict)"
 
+# CSV rosters: the same file with a pinyin column after the name column, by
+# the roster driver, against iconv on the GBK roster.
+roster_make=$build/bench/quorvel-bench-make-roster
+roster_convert=$build/bench/quorvel-bench-convert-roster
+for tool in "$roster_make" "$roster_convert"; do
+    [[ -x $tool ]] || die "$tool is missing: build $build first"
+done
+echo
+echo "Generating CSV rosters..."
+run /dev/null "$roster_make" 1000000 gbk "$work/roster-gbk-1m.csv"
+run /dev/null "$roster_make" 1000000 utf8 "$work/roster-utf8-1m.csv"
+for source in "$work"/roster-*.csv; do
+    printf '  %-20s %10d bytes\n' "${source##*/}" "$(stat -c %s "$source")"
+done
+echo "Timing $runs runs of each command, alternating..."
+# A roster keeps its header row: one line more than names.
+measure "CSV GBK 1M" 1000001 "$work/roster-gbk-1m.csv" "$work/roster-gbk-1m.csv" "$roster_convert"
+iconv -f GBK -t UTF-8 "$work/target.txt" >"$work/roster-gbk-1m-target.csv"
+measure "CSV UTF-8 1M" 1000001 "$work/roster-utf8-1m.csv" "$work/roster-gbk-1m.csv" "$roster_convert"
+cmp -s "$work/target.txt" "$work/roster-gbk-1m-target.csv" || die "the UTF-8 roster gave other names than the GBK one"
+measure "CSV GBK 1M std" 1000001 "$work/roster-gbk-1m.csv" "$work/roster-gbk-1m.csv" "$roster_convert" standard
+echo
+echo "CSV roster: quorvel-bench-convert-roster SOURCE TARGET $format, 1M rows of 7 fields, the names"
+echo "third; yardstick: iconv -f GBK -t UTF-8 on the GBK roster. Medians and ratio as above."
+printf '%-15s %9s %9s %7s %-15s %9s %13s %13s\n' case "run ms" "iconv ms" ratio target "rows/s" "run peak KiB" "iconv peak KiB"
+for case in "CSV GBK 1M" "CSV UTF-8 1M" "CSV GBK 1M std"; do
+    judge "$case time" "${ratio[$case]}" "<=" 1.0
+    printf '%-15s %9s %9s %7s %-15s %9s %13s %13s\n' "$case" "${run_ms[$case]}" "${iconv_ms[$case]}" \
+        "${ratio[$case]}" "<= 1.0: $verdict" "${names_per_s[$case]}" "${run_rss[$case]}" "${iconv_rss[$case]}"
+done
+echo
+
 if [[ -x $benchmarks ]]; then
     for name in BM_ConvertName/fang_zizhou_mixed BM_ConvertStandardName/fang_zizhou_mixed; do
         run "$work/benchmark.csv" "$benchmarks" "--benchmark_filter=^$name\$" --benchmark_repetitions=5 \

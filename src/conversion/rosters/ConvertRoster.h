@@ -25,7 +25,8 @@ std::optional<RosterKind> RosterKindOf(const std::string& path);
 /// after the name column (FindNameColumn, from the source's first rows):
 /// the header row gets the name header plus "拼音", rows above it an empty
 /// field, rows below it the name (CellNameWriter; an empty field for an
-/// empty name), a row too short to reach the name column nothing. Every
+/// empty name), a row too short to reach the name column and an empty line
+/// nothing. Every
 /// other byte is copied as it is: fields with their quotes, separators, line
 /// ends (CR LF, LF or CR), the byte-order mark and the encoding (UTF-8, GBK,
 /// or UTF-16 with a mark; the encoding is found as for text sources). The

@@ -123,7 +123,15 @@ std::optional<std::size_t> ColumnNumberOf(std::string_view digits) {
 
 }  // namespace
 
-bool IsBlankText(std::string_view utf8) { return TrimBlanks(utf8).empty(); }
+bool IsBlankText(std::string_view utf8) {
+    // Most cells begin with a byte that begins no blank: neither ASCII up to
+    // 32 nor the first byte of U+00A0, U+3000 or U+FEFF.
+    if (!utf8.empty()) {
+        const auto first = static_cast<unsigned char>(utf8[0]);
+        if (first > 32 && first != 0xC2 && first != 0xE3 && first != 0xEF) return false;
+    }
+    return TrimBlanks(utf8).empty();
+}
 
 std::string_view TrimBlanks(std::string_view utf8) {
     std::size_t begin = 0;

@@ -52,7 +52,7 @@ void SourceReader::Start() {
     FillRaw(kLookAhead);
     const ByteOrderMark mark = DetectByteOrderMark({raw_.data(), rawEnd_});
     if (mark.length > 0) {
-        rawStart_ = mark.length;
+        rawStart_ = markLength_ = mark.length;
         Settle(mark.encoding);
         return;
     }

@@ -57,6 +57,10 @@ public:
     /// non-ASCII byte. Until then every byte handed on is ASCII.
     bool Settled() const { return settled_; }
 
+    /// The length of the byte-order mark the source began with (skipped,
+    /// not handed on), 0 when it had none.
+    std::size_t MarkLength() const { return markLength_; }
+
 private:
     void Start();
     std::size_t ReadText(char* out, std::size_t capacity);
@@ -71,6 +75,7 @@ private:
     LineEncoding lineEncoding_;
     SourceEncoding encoding_ = SourceEncoding::Gbk;
     bool settled_ = false;
+    std::size_t markLength_ = 0;
     // Null while the bytes pass on as they are.
     std::unique_ptr<Transcoder> transcoder_;
     ByteBuffer raw_;  // bytes read ahead and not yet handed on

@@ -1,0 +1,281 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <algorithm>
+
+#include "encoding/TextEncoding.h"
+#include "encoding/Utf8Transcoder.h"
+#include "rosters/CellNames.h"
+#include "rosters/ConvertRoster.h"
+#include "rosters/NameColumn.h"
+#include "rosters/csv/CsvReader.h"
+#include "sources/SourceReader.h"
+
+namespace quorvel {
+namespace {
+
+// Longer cells are neither headers nor names: the look at the first rows
+// reads no more of them.
+constexpr std::size_t kSampleCellBytes = 1024;
+
+// Han characters in well-formed UTF-8 that make a CSV text UTF-8.
+constexpr int kUtf8HanEvidence = 8;
+
+constexpr std::string_view kPinyin = "拼音";
+constexpr std::string_view kPinyinGbk = "\xC6\xB4\xD2\xF4";
+
+bool IsUnicode(SourceEncoding encoding) { return encoding != SourceEncoding::Gbk; }
+
+std::string Utf8OfGb18030(std::string_view gb18030) {
+    Utf8Transcoder decoder(SourceEncoding::Gbk);
+    std::string utf8(3 * gb18030.size() + 4, '\0');
+    std::size_t size = 0;
+    while (!gb18030.empty()) size += decoder.Convert(gb18030, utf8.data() + size, utf8.size() - size, true);
+    utf8.resize(size);
+    return utf8;
+}
+
+// The cell text without blanks at either end, in the source's own bytes.
+std::string_view TrimCell(std::string_view cell, SourceEncoding encoding) {
+    if (IsUnicode(encoding)) return TrimBlanks(cell);
+    // GBK: bytes up to 32 and the ideographic space A1 A1, read in pairs.
+    std::size_t begin = 0, end = 0;
+    bool started = false;
+    for (std::size_t i = 0; i < cell.size();) {
+        const auto byte = static_cast<unsigned char>(cell[i]);
+        const bool pair = byte >= 0x81 && i + 1 < cell.size();
+        const std::size_t length = pair ? 2 : 1;
+        const bool blank =
+            byte <= 32 || (byte == 0xA1 && pair && static_cast<unsigned char>(cell[i + 1]) == 0xA1);
+        if (!blank) {
+            if (!started) begin = i;
+            started = true;
+            end = i + length;
+        }
+        i += length;
+    }
+    return started ? cell.substr(begin, end - begin) : std::string_view();
+}
+
+// The new field's text as it is written: quoted when its text needs it or
+// when the name field beside it is quoted.
+void AppendField(std::string_view text, bool quote, char separator, std::string& out) {
+    for (std::size_t i = 0; i < text.size() && !quote; ++i)
+        quote = text[i] == '"' || text[i] == '\r' || text[i] == '\n' || text[i] == separator;
+    if (!quote) {
+        out.append(text);
+        return;
+    }
+    out += '"';
+    for (const char c : text) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+// UTF-8 text written as UTF-16, for a UTF-16 source, whose text the reader
+// hands on as UTF-8.
+class Utf16Output : public RosterOutput {
+public:
+    Utf16Output(RosterOutput& output, bool bigEndian) : output_(output), bigEndian_(bigEndian) {}
+
+    void Write(const char* data, std::size_t size) override {
+        carry_.append(data, size);
+        std::string_view text = carry_;
+        utf16_.clear();
+        while (!text.empty()) {
+            const Utf8Prefix prefix = ReadUtf8Prefix(text);
+            if (!prefix.whole && prefix.open) break;  // the rest comes with the next write
+            const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+            char32_t c = 0xFFFD;
+            if (prefix.whole) {
+                c = prefix.length == 1 ? *p : *p & (0x7F >> prefix.length);
+                for (std::size_t k = 1; k < prefix.length; ++k) c = c << 6 | (p[k] & 0x3F);
+            }
+            if (c >= 0x10000) {
+                Put(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+                Put(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+            } else {
+                Put(static_cast<char16_t>(c));
+            }
+            text.remove_prefix(prefix.length);
+        }
+        carry_.erase(0, carry_.size() - text.size());
+        output_.Write(utf16_.data(), utf16_.size());
+    }
+    void Commit() override { output_.Commit(); }
+
+private:
+    void Put(char16_t unit) {
+        const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+        utf16_ += bigEndian_ ? high : low;
+        utf16_ += bigEndian_ ? low : high;
+    }
+
+    RosterOutput& output_;
+    bool bigEndian_;
+    std::string carry_, utf16_;
+};
+
+class CsvConversion {
+public:
+    CsvConversion(SourceReader& reader, RosterOutput& output, NameFormat format, NameMode mode,
+                  const RosterOptions& options, bool asList)
+        : reader_(reader), output_(output), names_(format, mode), options_(options), asList_(asList) {}
+
+    void Run() {
+        CsvReader csv(reader_);
+        separator_ = csv.Separator();
+        SheetRows rows = csv.HeadFields(kNameColumnRows, kSampleCellBytes);
+        SettleEncoding(csv);
+        if (!IsUnicode(Encoding()))
+            for (auto& row : rows)
+                for (auto& cell : row) cell = Utf8OfGb18030(cell);
+        column_ = FindNameColumn(rows, options_, "“" + reader_.Path() + "”");
+        csv.LimitFields(column_.column + 1);
+        if (asList_) return WriteList(csv);
+
+        const SourceEncoding encoding = Encoding();
+        const bool utf16 = encoding == SourceEncoding::Utf16Le || encoding == SourceEncoding::Utf16Be;
+        Utf16Output utf16Output(output_, encoding == SourceEncoding::Utf16Be);
+        static constexpr char kMarks[][3] = {{'\xEF', '\xBB', '\xBF'}, {'\xFF', '\xFE'}, {'\xFE', '\xFF'}};
+        if (const std::size_t mark = reader_.MarkLength())
+            output_.Write(kMarks[encoding == SourceEncoding::Utf8      ? 0
+                                 : encoding == SourceEncoding::Utf16Le ? 1
+                                                                       : 2],
+                          mark);
+        OutputBuffer out(utf16 ? static_cast<RosterOutput&>(utf16Output) : output_);
+        WriteRoster(csv, out);
+        out.Flush();
+    }
+
+private:
+    // The source's encoding: the reader's, unless the CSV check below
+    // settled UTF-8 where the reader took GBK.
+    SourceEncoding Encoding() const { return utf8_ ? SourceEncoding::Utf8 : reader_.Encoding(); }
+
+    // The reader settles a source without a mark by the rule for lists of
+    // names, which takes GBK when anything but names and CJK punctuation is
+    // in UTF-8. A CSV file's other fields hold far more: “quotes”, dashes,
+    // arrows, ℃, accented letters. Its text is UTF-8 when the first look
+    // (from its first non-ASCII byte) is all well-formed UTF-8, holds at
+    // least kUtf8HanEvidence Han characters and more of them than 2-byte
+    // characters: GBK bytes rarely chain into whole sequences, and when
+    // they do, mostly into 2-byte ones (GBK's common lead bytes C0 to DF
+    // lead 2-byte sequences in UTF-8). Both encodings pass through the
+    // reader untouched, so taking the other one changes only how cells are
+    // read.
+    void SettleEncoding(const CsvReader& csv) {
+        if (reader_.MarkLength() > 0 || !reader_.Settled() || reader_.Encoding() != SourceEncoding::Gbk)
+            return;
+        std::string_view text = csv.Head();
+        std::size_t at = 0;
+        while (at < text.size() && static_cast<unsigned char>(text[at]) < 0x80) ++at;
+        int han = 0, twoByte = 0;
+        while (at < text.size()) {
+            const auto byte = static_cast<unsigned char>(text[at]);
+            if (byte < 0x80) {
+                ++at;
+                continue;
+            }
+            const Utf8Prefix prefix = ReadUtf8Prefix(text.substr(at));
+            if (!prefix.whole) {
+                if (prefix.open && !csv.HeadIsAll()) break;  // cut off by the end of the look
+                return;
+            }
+            twoByte += prefix.length == 2;
+            if (prefix.length == 3) {
+                const char32_t c = (byte & 0x0Fu) << 12 |
+                                   (static_cast<unsigned char>(text[at + 1]) & 0x3Fu) << 6 |
+                                   (static_cast<unsigned char>(text[at + 2]) & 0x3Fu);
+                han += c >= 0x4E00 && c <= 0x9FFF;
+            }
+            at += prefix.length;
+        }
+        utf8_ = han >= kUtf8HanEvidence && han > twoByte;
+    }
+
+    // The text of the name field of `record` into cell_; false when the
+    // record does not reach the name column.
+    bool NameCell(const CsvRecord& record) {
+        cell_.clear();
+        if (record.fields->size() <= column_.column) return false;
+        const CsvField& field = (*record.fields)[column_.column];
+        AppendFieldText(record.text.substr(field.begin, field.end - field.begin), field.quoted, cell_);
+        return true;
+    }
+
+    bool BelowHeader(const CsvRecord& record) const {
+        return !column_.headerRow || record.number > *column_.headerRow;
+    }
+
+    void WriteList(CsvReader& csv) {
+        OutputBuffer out(output_);
+        for (CsvRecord record; csv.Next(record);) {
+            if (!BelowHeader(record)) continue;
+            NameCell(record);
+            out.Append(IsUnicode(Encoding()) ? names_.LineName(cell_) : names_.LineNameOfGbk(cell_));
+            out.Append("\r\n");
+        }
+        out.Flush();
+    }
+
+    void WriteRoster(CsvReader& csv, OutputBuffer& out) {
+        for (CsvRecord record; csv.Next(record);) {
+            const bool emptyLine = record.text.size() == record.breakLength;
+            if (!NameCell(record) || emptyLine) {
+                out.Append(record.text);
+                continue;
+            }
+            const CsvField& field = (*record.fields)[column_.column];
+            out.Append(record.text.substr(0, field.end));
+            field_.assign(1, separator_);
+            const bool unicode = IsUnicode(Encoding());
+            if (BelowHeader(record)) {
+                // A name is ASCII letters, spaces and '?', which no separator
+                // is: it needs quotes only beside a quoted name field.
+                const std::string_view name = unicode ? names_.Name(cell_) : names_.NameOfGbk(cell_);
+                if (field.quoted) field_ += '"';
+                field_.append(name);
+                if (field.quoted) field_ += '"';
+            } else if (record.number == *column_.headerRow) {
+                // The header in the source's own bytes, so that nothing of it
+                // is lost to a round trip through UTF-8.
+                std::string header(TrimCell(cell_, Encoding()));
+                header += unicode ? kPinyin : kPinyinGbk;
+                AppendField(header, field.quoted, separator_, field_);
+            } else {
+                AppendField({}, field.quoted, separator_, field_);
+            }
+            out.Append(field_);
+            out.Append(record.text.substr(field.end));
+        }
+    }
+
+    SourceReader& reader_;
+    RosterOutput& output_;
+    CellNameWriter names_;
+    const RosterOptions& options_;
+    bool asList_;
+    char separator_ = ',';
+    NameColumn column_;
+    bool utf8_ = false;  // UTF-8 by the CSV check, not the reader
+    std::string cell_, field_;
+};
+
+}  // namespace
+
+void ConvertCsv(const std::string& source, RosterOutput& output, NameFormat format, NameMode mode,
+                const RosterOptions& options, bool asList) {
+    LayoutOf(format);
+    SourceReader reader(source, LineEncoding::Unicode);
+    CsvConversion(reader, output, format, mode, options, asList).Run();
+}
+
+void ConvertCsv(int sourceFd, const std::string& sourceName, RosterOutput& output, NameFormat format,
+                NameMode mode, const RosterOptions& options, bool asList) {
+    LayoutOf(format);
+    SourceReader reader(sourceFd, sourceName, LineEncoding::Unicode);
+    CsvConversion(reader, output, format, mode, options, asList).Run();
+}
+
+}  // namespace quorvel
