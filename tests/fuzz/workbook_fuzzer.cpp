@@ -17,7 +17,10 @@
 #include "rosters/ConvertRoster.h"
 #include "rosters/RosterOutput.h"
 #include "rosters/workbook/ConvertWorkbook.h"
+#include "rosters/workbook/SharedStrings.h"
+#include "rosters/workbook/SheetSurvey.h"
 #include "rosters/workbook/WorkbookArchive.h"
+#include "rosters/workbook/WorkbookParts.h"
 #include "rosters/workbook/ZipWriter.h"
 #include "support/ConversionErrors.h"
 
@@ -65,6 +68,21 @@ std::string ArchiveOf(std::string_view sheet, std::string_view sharedStrings) {
     return std::move(out.bytes);
 }
 
+// The quick scan for the last used column must never stop short of what
+// the parser finds: a new column there would overwrite cells.
+void CheckColumnScan(const WorkbookArchive& archive) {
+    const WorkbookParts parts = FindWorkbookParts(archive);
+    const std::uint64_t sheet = *archive.Find(ChooseSheet(parts, "", "fuzz.xlsx").part);
+    SharedStrings strings;
+    if (parts.sharedStrings)
+        if (const std::optional<std::uint64_t> index = archive.Find(*parts.sharedStrings))
+            strings.Load(archive, *index, *parts.sharedStrings);
+    SheetSurvey survey("sheet", "fuzz.xlsx", &strings, true);
+    survey.ParseEntry(archive, sheet);
+    const std::optional<std::size_t> scanned = ScanLastUsedColumn(archive, sheet);
+    if (scanned && survey.LastUsedColumn() && *scanned < *survey.LastUsedColumn()) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -91,6 +109,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     if (!asList) {
+        const WorkbookArchive archive =
+            WorkbookArchive::OpenBuffer(workbook.data(), workbook.size(), "fuzz.xlsx");
+        CheckColumnScan(archive);
         // What was written must be an archive that reads back whole.
         const WorkbookArchive written =
             WorkbookArchive::OpenBuffer(out.bytes.data(), out.bytes.size(), "out");
