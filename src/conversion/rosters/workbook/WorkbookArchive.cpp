@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "rosters/RosterErrors.h"
+#include "rosters/workbook/Libzip.h"
 #include "support/ConversionErrors.h"
 
 namespace quorvel {
@@ -42,9 +43,9 @@ bool EndsWithIgnoringCase(const std::string& text, std::string_view end) {
 }
 
 [[noreturn]] void FailOpen(const std::string& name, zip_error_t& error) {
-    const int code = zip_error_code_zip(&error);
+    const int code = Libzip().zip_error_code_zip(&error);
     if (code == ZIP_ER_OPEN || code == ZIP_ER_READ || code == ZIP_ER_NOENT) {
-        const int system = zip_error_code_system(&error);
+        const int system = Libzip().zip_error_code_system(&error);
         throw RosterError("无法读取工作簿" + DescribeFileError(name, system != 0 ? system : ENOENT));
     }
     if (code == ZIP_ER_MEMORY) throw std::bad_alloc();
@@ -70,12 +71,12 @@ std::uint16_t DosDate(const std::tm& t) {
 // where the sizes need it.
 std::string ExtraFields(zip_t* archive, std::uint64_t index, zip_flags_t which) {
     std::string extra;
-    const zip_int16_t count = zip_file_extra_fields_count(archive, index, which);
+    const zip_int16_t count = Libzip().zip_file_extra_fields_count(archive, index, which);
     for (zip_int16_t i = 0; i < count; ++i) {
         zip_uint16_t id = 0;
         zip_uint16_t length = 0;
-        const zip_uint8_t* data =
-            zip_file_extra_field_get(archive, index, static_cast<zip_uint16_t>(i), &id, &length, which);
+        const zip_uint8_t* data = Libzip().zip_file_extra_field_get(
+            archive, index, static_cast<zip_uint16_t>(i), &id, &length, which);
         if (data == nullptr || id == 0x0001) continue;
         const unsigned char header[4] = {static_cast<unsigned char>(id), static_cast<unsigned char>(id >> 8),
                                          static_cast<unsigned char>(length),
@@ -87,14 +88,14 @@ std::string ExtraFields(zip_t* archive, std::uint64_t index, zip_flags_t which) 
 }
 
 struct FileCloser {
-    void operator()(zip_file_t* file) const { zip_fclose(file); }
+    void operator()(zip_file_t* file) const { Libzip().zip_fclose(file); }
 };
 
 }  // namespace
 
 WorkbookArchive::WorkbookArchive(zip* archive, std::string displayName)
     : archive_(archive), displayName_(std::move(displayName)) {
-    const zip_int64_t count = zip_get_num_entries(archive_, 0);
+    const zip_int64_t count = Libzip().zip_get_num_entries(archive_, 0);
     count_ = count < 0 ? 0 : static_cast<std::uint64_t>(count);
 }
 
@@ -113,7 +114,7 @@ WorkbookArchive WorkbookArchive::Reopen() const {
 }
 
 WorkbookArchive::~WorkbookArchive() {
-    if (archive_ != nullptr) zip_discard(archive_);
+    if (archive_ != nullptr) Libzip().zip_discard(archive_);
 }
 
 WorkbookArchive WorkbookArchive::Open(const std::string& path) {
@@ -130,15 +131,15 @@ WorkbookArchive WorkbookArchive::Open(const std::string& path) {
     if (file == nullptr) throw RosterError("无法读取工作簿" + DescribeFileError(path, errno));
     std::setvbuf(file, nullptr, _IOFBF, kStreamBuffer);
     zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* source = zip_source_filep_create(file, 0, -1, &error);
+    Libzip().zip_error_init(&error);
+    zip_source_t* source = Libzip().zip_source_filep_create(file, 0, -1, &error);
     if (source == nullptr) {
         std::fclose(file);
         FailOpen(path, error);
     }
-    zip_t* archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    zip_t* archive = Libzip().zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
     if (archive == nullptr) {
-        zip_source_free(source);
+        Libzip().zip_source_free(source);
         FailOpen(path, error);
     }
     WorkbookArchive opened(archive, path);
@@ -150,12 +151,12 @@ WorkbookArchive WorkbookArchive::OpenBuffer(const char* data, std::size_t size,
                                             const std::string& displayName) {
     CheckHead(reinterpret_cast<const unsigned char*>(data), size, displayName);
     zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(data, size, 0, &error);
+    Libzip().zip_error_init(&error);
+    zip_source_t* source = Libzip().zip_source_buffer_create(data, size, 0, &error);
     if (source == nullptr) throw std::bad_alloc();
-    zip_t* archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    zip_t* archive = Libzip().zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
     if (archive == nullptr) {
-        zip_source_free(source);
+        Libzip().zip_source_free(source);
         FailOpen(displayName, error);
     }
     WorkbookArchive opened(archive, displayName);
@@ -170,19 +171,20 @@ void WorkbookArchive::Fail(std::uint64_t index, const std::string& why) const {
 }
 
 std::optional<std::uint64_t> WorkbookArchive::Find(const std::string& name) const {
-    const zip_int64_t index = zip_name_locate(archive_, name.c_str(), ZIP_FL_ENC_RAW | ZIP_FL_NOCASE);
+    const zip_int64_t index =
+        Libzip().zip_name_locate(archive_, name.c_str(), ZIP_FL_ENC_RAW | ZIP_FL_NOCASE);
     if (index < 0) return std::nullopt;
     return static_cast<std::uint64_t>(index);
 }
 
 std::string WorkbookArchive::NameOf(std::uint64_t index) const {
-    const char* name = zip_get_name(archive_, index, ZIP_FL_ENC_RAW);
+    const char* name = Libzip().zip_get_name(archive_, index, ZIP_FL_ENC_RAW);
     return name != nullptr ? name : "";
 }
 
 ZipEntryFields WorkbookArchive::FieldsOf(std::uint64_t index) const {
     zip_stat_t stat;
-    if (zip_stat_index(archive_, index, ZIP_FL_ENC_RAW, &stat) != 0) Fail(index, "无法读取");
+    if (Libzip().zip_stat_index(archive_, index, ZIP_FL_ENC_RAW, &stat) != 0) Fail(index, "无法读取");
     constexpr zip_uint64_t kNeeded = ZIP_STAT_NAME | ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE |
                                      ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC | ZIP_STAT_ENCRYPTION_METHOD;
     if ((stat.valid & kNeeded) != kNeeded) Fail(index, "缺少记录");
@@ -206,25 +208,25 @@ ZipEntryFields WorkbookArchive::FieldsOf(std::uint64_t index) const {
     }
     zip_uint8_t system = 0;
     zip_uint32_t attributes = 0;
-    if (zip_file_get_external_attributes(archive_, index, 0, &system, &attributes) == 0) {
+    if (Libzip().zip_file_get_external_attributes(archive_, index, 0, &system, &attributes) == 0) {
         fields.madeBy = static_cast<std::uint16_t>(system << 8 | 20);
         fields.externalAttributes = attributes;
     }
     fields.localExtra = ExtraFields(archive_, index, ZIP_FL_LOCAL);
     fields.centralExtra = ExtraFields(archive_, index, ZIP_FL_CENTRAL);
     zip_uint32_t commentLength = 0;
-    if (const char* comment = zip_file_get_comment(archive_, index, &commentLength, ZIP_FL_ENC_RAW))
+    if (const char* comment = Libzip().zip_file_get_comment(archive_, index, &commentLength, ZIP_FL_ENC_RAW))
         fields.comment.assign(comment, commentLength);
     return fields;
 }
 
 void WorkbookArchive::Read(std::uint64_t index,
                            const std::function<void(const char*, std::size_t)>& take) const {
-    std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(archive_, index, 0));
+    std::unique_ptr<zip_file_t, FileCloser> file(Libzip().zip_fopen_index(archive_, index, 0));
     if (!file) Fail(index, "无法解压");
     std::vector<char> block(kReadBlock);
     for (;;) {
-        const zip_int64_t got = zip_fread(file.get(), block.data(), block.size());
+        const zip_int64_t got = Libzip().zip_fread(file.get(), block.data(), block.size());
         if (got < 0) Fail(index, "无法解压");
         if (got == 0) return;
         take(block.data(), static_cast<std::size_t>(got));
@@ -235,11 +237,12 @@ void WorkbookArchive::CopyStored(std::uint64_t index, ZipWriter& out) const {
     const ZipEntryFields fields = FieldsOf(index);
     out.BeginStored(fields);
     if (fields.compressedSize > 0) {
-        std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(archive_, index, ZIP_FL_COMPRESSED));
+        std::unique_ptr<zip_file_t, FileCloser> file(
+            Libzip().zip_fopen_index(archive_, index, ZIP_FL_COMPRESSED));
         if (!file) Fail(index, "无法读取");
         std::vector<char> block(kReadBlock);
         for (;;) {
-            const zip_int64_t got = zip_fread(file.get(), block.data(), block.size());
+            const zip_int64_t got = Libzip().zip_fread(file.get(), block.data(), block.size());
             if (got < 0) Fail(index, "无法读取");
             if (got == 0) break;
             out.CopyStored(block.data(), static_cast<std::size_t>(got));
@@ -250,7 +253,7 @@ void WorkbookArchive::CopyStored(std::uint64_t index, ZipWriter& out) const {
 
 std::string WorkbookArchive::Comment() const {
     int length = 0;
-    const char* comment = zip_get_archive_comment(archive_, &length, ZIP_FL_ENC_RAW);
+    const char* comment = Libzip().zip_get_archive_comment(archive_, &length, ZIP_FL_ENC_RAW);
     return comment != nullptr && length > 0 ? std::string(comment, static_cast<std::size_t>(length)) : "";
 }
 
