@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <optional>
 
-#include "batch/WriteBehind.h"
 #include "names/StandardNames.h"
 #include "rosters/ConvertRoster.h"
 #include "sources/SourceLines.h"
@@ -23,9 +22,7 @@ std::string TargetFile;
 
 namespace {
 
-// Large enough that handing a block to the writing thread costs little
-// beside filling it; the run holds three at most.
-constexpr std::size_t kOutputBlockSize = 256 * 1024;
+constexpr std::size_t kOutputBlockSize = 64 * 1024;
 
 // Writes the converted names to an open descriptor as they come, for
 // standard output, and keeps count of what went out.
@@ -53,29 +50,30 @@ private:
     std::size_t names_ = 0;  // every name ends with the one line feed of its CR LF
 };
 
-// The output block that names are written into, handed over to be written
-// whenever it fills while the next one is filled.
+// The output block that names are written into, passed on to the target
+// whenever it fills.
 template <typename Output>
 class OutputBlock : public NameSink {
 public:
-    explicit OutputBlock(Output& output) : behind_(output, kOutputBlockSize), block_(kOutputBlockSize) {}
+    explicit OutputBlock(Output& output) : output_(output), block_(kOutputBlockSize) {}
 
     char* Room(std::size_t size) override {
         if (static_cast<std::size_t>(limit() - cursor_) < size) {
-            if (const std::size_t used = cursor_ - block_.data())
-                block_ = behind_.HandOver(std::move(block_), used);
+            Flush();
             if (block_.size() < size) block_.Grow(size, 0);
             cursor_ = block_.data();
         }
         return cursor_;
     }
     void Wrote(char* end) override { cursor_ = end; }
-    /// Writes what is left once everything before it is written.
-    void Finish() { behind_.Finish(block_, static_cast<std::size_t>(cursor_ - block_.data())); }
+    void Flush() {
+        output_.Write(block_.data(), static_cast<std::size_t>(cursor_ - block_.data()));
+        cursor_ = block_.data();
+    }
     char* limit() { return block_.data() + block_.size(); }
 
 private:
-    WriteBehind<Output> behind_;
+    Output& output_;
     ByteBuffer block_;
     char* cursor_ = block_.data();
 };
@@ -172,7 +170,7 @@ void WriteNames(SourceReader& reader, Names& names, Output& output) {
         *cursor++ = '\n';
     }
     block.Wrote(cursor);
-    block.Finish();
+    block.Flush();
 }
 
 template <typename Output>
