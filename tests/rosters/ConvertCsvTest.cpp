@@ -502,8 +502,8 @@ TEST(RosterKindTest, KnowsRostersByExtension) {
     EXPECT_EQ(RosterKindOf("/tmp/a.b/名单.CSV"), RosterKind::Csv);
     EXPECT_EQ(RosterKindOf("名单.xlsx"), RosterKind::Workbook);
     EXPECT_EQ(RosterKindOf("名单.XlSx"), RosterKind::Workbook);
-    for (const char* other :
-         {"名单.txt", "名单", "csv", "a.csv/名单", "名单.xls", "名单.xlsm", "名单.csv.txt", ".csv/x"})
+    EXPECT_EQ(RosterKindOf("名单.xls"), RosterKind::Workbook);  // to be told to save it as .xlsx
+    for (const char* other : {"名单.txt", "名单", "csv", "a.csv/名单", "名单.xlsm", "名单.csv.txt", ".csv/x"})
         EXPECT_EQ(RosterKindOf(other), std::nullopt) << other;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "TestFiles.h"
+#include "batch/ConvertFile.h"
 #include "rosters/ConvertRoster.h"
 #include "rosters/RosterErrors.h"
 #include "rosters/RosterOutput.h"
@@ -278,6 +279,34 @@ TEST(ZipWriterTest, CountsEntriesBeyondTheEndRecord) {
     EXPECT_STREQ(content, "e69999");
     zip_fclose(last);
     zip_discard(archive);
+}
+
+}  // namespace
+}  // namespace quorvel
+
+namespace quorvel {
+namespace {
+
+// The batch run takes a roster by its name: the same kind of roster back,
+// the plain list for a *.txt target, and an old .xls refused with the hint.
+TEST(WorkbookTest, TheBatchRunTakesRostersByTheirNames) {
+    test::TempFolder folder;
+    test::RecordingNotifier notifier;
+    const std::string source = kFixtures + "/libreoffice-roster.xlsx";
+    ASSERT_TRUE(ConvertFile(source, folder / "out.xlsx", 6, notifier));
+    EXPECT_EQ(test::ReadFile(folder / "out.xlsx").substr(0, 2), "PK");
+    ASSERT_TRUE(ConvertFile(source, folder / "out.txt", 6, notifier));
+    EXPECT_EQ(test::ReadFile(folder / "out.txt").substr(0, 13), "Fang Zizhou\r\n");
+    EXPECT_EQ(notifier.messages, (std::vector<std::string>{kDoneMessage, kDoneMessage}));
+
+    test::WriteFile(folder / "old_en.xls", test::kOldTarget);
+    try {
+        ConvertFile(kFixtures + "/old.xls", folder / "old_en.xls", 6, notifier);
+        ADD_FAILURE() << "converted";
+    } catch (const SourceError& error) {
+        EXPECT_TRUE(test::Contains(error.what(), "另存为 .xlsx")) << error.what();
+    }
+    EXPECT_EQ(test::ReadFile(folder / "old_en.xls"), test::kOldTarget);
 }
 
 }  // namespace

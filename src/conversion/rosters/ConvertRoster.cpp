@@ -12,7 +12,9 @@ std::optional<RosterKind> RosterKindOf(const std::string& path) {
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
     if (extension == "csv") return RosterKind::Csv;
-    if (extension == "xlsx") return RosterKind::Workbook;
+    // An old .xls workbook is read as one so that the user hears it must be
+    // saved as .xlsx, rather than getting its bytes read as names.
+    if (extension == "xlsx" || extension == "xls") return RosterKind::Workbook;
     return std::nullopt;
 }
 

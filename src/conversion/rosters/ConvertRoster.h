@@ -15,7 +15,8 @@ namespace quorvel {
 enum class RosterKind { Csv, Workbook };
 
 /// The kind of roster `path` names by its extension (case-insensitive):
-/// ".csv" or ".xlsx"; none for anything else, which is read as a text file.
+/// ".csv", or ".xlsx" and ".xls" (refused by ConvertWorkbook with a hint to
+/// save it as .xlsx); none for anything else, which is read as a text file.
 std::optional<RosterKind> RosterKindOf(const std::string& path);
 
 /// Converts the CSV file at `source` into `output` (not committed: the
