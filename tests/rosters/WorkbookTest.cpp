@@ -149,9 +149,10 @@ TEST(WorkbookTest, AddsTheColumnAndCopiesEverythingElse) {
         std::smatch dimension;
         std::regex_search(sheet, dimension, std::regex("dimension ref=\"([^\"]*)\""));
         EXPECT_EQ(dimension.empty() ? "" : dimension[1].str(), c.dimension);
-        if (std::string(c.letters) == "E")
+        if (std::string(c.letters) == "E") {
             EXPECT_TRUE(test::Contains(sheet, "<row r=\"3\" spans=\"1:5\"") ||
                         !test::Contains(sheet, "spans"));
+        }
     }
 }
 

@@ -475,7 +475,8 @@ char* StandardNameWriter::TakePiece(std::string_view piece, char* out) {
     Characters<kText, Reach::kPiece> characters(piece, index_, gbkGivenName_);
     out = rules.Take(long_, characters, out);
     heldCount_ = characters.Left();
-    std::memcpy(held_, piece.data() + (piece.size() - heldCount_), heldCount_);
+    // An empty piece may have no data at all.
+    if (heldCount_ > 0) std::memcpy(held_, piece.data() + (piece.size() - heldCount_), heldCount_);
     return out;
 }
 
