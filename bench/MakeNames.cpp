@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "GbkToUtf8.h"
 #include "NameSampler.h"
 
 namespace {
@@ -29,31 +30,6 @@ constexpr std::size_t kBlockSize = 1 << 20;
     std::cerr << "quorvel-bench-make-names: " << what << '\n';
     std::exit(1);
 }
-
-class Utf8Encoder {
-public:
-    Utf8Encoder() : cd_(iconv_open("UTF-8", "GBK")) {
-        if (cd_ == reinterpret_cast<iconv_t>(-1)) Fail("iconv cannot convert GBK to UTF-8");
-    }
-    ~Utf8Encoder() { iconv_close(cd_); }
-    Utf8Encoder(const Utf8Encoder&) = delete;
-    Utf8Encoder& operator=(const Utf8Encoder&) = delete;
-
-    // Each 2-byte GBK character becomes 3 UTF-8 bytes, a line break stays 1.
-    std::string_view Encode(std::string_view gbk) {
-        utf8_.resize(gbk.size() * 3 / 2 + 1);
-        char* in = const_cast<char*>(gbk.data());
-        char* out = utf8_.data();
-        std::size_t inLeft = gbk.size(), outLeft = utf8_.size();
-        if (iconv(cd_, &in, &inLeft, &out, &outLeft) == static_cast<std::size_t>(-1))
-            Fail(std::string("iconv: ") + std::strerror(errno));
-        return {utf8_.data(), utf8_.size() - outLeft};
-    }
-
-private:
-    iconv_t cd_;
-    std::string utf8_;
-};
 
 }  // namespace
 
@@ -69,7 +45,7 @@ int main(int argc, char** argv) {
     std::FILE* target = std::fopen(argv[3], "wb");
     if (target == nullptr) Fail(std::string(argv[3]) + ": " + std::strerror(errno));
     quorvel::bench::NameSampler sampler(kSeed, 2, 4, 5);
-    Utf8Encoder encoder;
+    quorvel::bench::GbkToUtf8 encoder;
     std::string block;
     for (std::size_t written = 0; written < count;) {
         block.clear();

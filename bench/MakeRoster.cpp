@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 
+#include "GbkToUtf8.h"
 #include "NameSampler.h"
 
 namespace {
@@ -47,30 +48,6 @@ std::string Gbk(std::string_view utf8) {
     return gbk;
 }
 
-class Utf8Encoder {
-public:
-    Utf8Encoder() : cd_(iconv_open("UTF-8", "GBK")) {
-        if (cd_ == reinterpret_cast<iconv_t>(-1)) Fail("iconv cannot convert GBK to UTF-8");
-    }
-    ~Utf8Encoder() { iconv_close(cd_); }
-    Utf8Encoder(const Utf8Encoder&) = delete;
-    Utf8Encoder& operator=(const Utf8Encoder&) = delete;
-
-    std::string_view Encode(std::string_view gbk) {
-        utf8_.resize(gbk.size() * 3 / 2 + 1);
-        char* in = const_cast<char*>(gbk.data());
-        char* out = utf8_.data();
-        std::size_t inLeft = gbk.size(), outLeft = utf8_.size();
-        if (iconv(cd_, &in, &inLeft, &out, &outLeft) == static_cast<std::size_t>(-1))
-            Fail(std::string("iconv: ") + std::strerror(errno));
-        return {utf8_.data(), utf8_.size() - outLeft};
-    }
-
-private:
-    iconv_t cd_;
-    std::string utf8_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -85,7 +62,7 @@ int main(int argc, char** argv) {
     std::FILE* target = std::fopen(argv[3], "wb");
     if (target == nullptr) Fail(std::string(argv[3]) + ": " + std::strerror(errno));
     quorvel::bench::NameSampler sampler(kSeed, 2, 4, 5);
-    Utf8Encoder encoder;
+    quorvel::bench::GbkToUtf8 encoder;
     const std::string header = Gbk("序号,学号,姓名,性别,班级,电话,备注\r\n");
     const std::string male = Gbk(",男,"), female = Gbk(",女,");
     const std::string classes[] = {Gbk("一班"), Gbk("二班"), Gbk("三班")};
