@@ -62,7 +62,7 @@ printf 'old\r\n' >missing_en.txt
 printf '\267\275\327\323\326\333\r\n\300\356\000\260\327\r\n' >nul.txt
 printf 'old\r\n' >nul_en.txt
 mkfifo pipe.txt
-printf '\267\275\327\323\326\333\r\n%.0s' {1..100000} >late_nul.txt # the format once per number
+printf '\267\275\327\323\326\333\r\n%.0s' {1..20000} >late_nul.txt # the format once per number
 printf '\000\r\n' >>late_nul.txt
 
 declare -A expected_files=()

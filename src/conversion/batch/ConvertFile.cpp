@@ -235,12 +235,15 @@ bool WantsNameList(const FileOrStream& target) {
     return name.size() >= 4 && ::strcasecmp(name.c_str() + name.size() - 4, ".txt") == 0;
 }
 
-void ConvertRoster(RosterKind kind, const std::string& source, const FileOrStream& target, NameFormat format,
-                   NameMode mode, const RosterOptions& options) {
+// `file` is the source, opened and checked by OpenSource: a CSV file is read
+// from it; libzip opens a workbook again by its path.
+void ConvertRoster(RosterKind kind, const FileDescriptor& file, const std::string& source,
+                   const FileOrStream& target, NameFormat format, NameMode mode,
+                   const RosterOptions& options) {
     const bool asList = WantsNameList(target);
     auto run = [&](RosterOutput& output) {
         if (kind == RosterKind::Csv)
-            ConvertCsv(source, output, format, mode, options, asList);
+            ConvertCsv(file.Get(), source, output, format, mode, options, asList);
         else
             ConvertWorkbook(source, output, format, mode, options, asList);
     };
@@ -273,8 +276,7 @@ bool ConvertFile(const FileOrStream& source, const FileOrStream& target, NameFor
             return false;
         }
         if (const std::optional<RosterKind> kind = RosterKindOf(source.Name())) {
-            file = {};
-            ConvertRoster(*kind, source.Name(), target, format, mode, roster);
+            ConvertRoster(*kind, file, source.Name(), target, format, mode, roster);
             notifier.ShowMessage(kDoneMessage);
             return true;
         }
