@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "encoding/TextEncoding.h"
+#include "encoding/CharacterDecoding.h"
 #include "rosters/RosterErrors.h"
 
 namespace quorvel {
@@ -19,11 +19,8 @@ struct Character {
 Character CharacterAt(std::string_view text, std::size_t at) {
     const auto* p = reinterpret_cast<const unsigned char*>(text.data() + at);
     if (*p < 0x80) return {*p, 1};
-    const Utf8Prefix prefix = ReadUtf8Prefix(text.substr(at));
-    if (!prefix.whole) return {0xFFFD, prefix.length};
-    char32_t c = *p & (0x7F >> prefix.length);
-    for (std::size_t k = 1; k < prefix.length; ++k) c = c << 6 | (p[k] & 0x3F);
-    return {c, prefix.length};
+    const CharacterStep step = DecodeUtf8(p, text.size() - at);
+    return {step.wellFormed ? step.codePoint : kReplacementCharacter, step.length};
 }
 
 bool IsBlank(char32_t c) { return c <= 32 || c == 0xA0 || c == 0x3000 || c == 0xFEFF; }

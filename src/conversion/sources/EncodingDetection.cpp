@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "sources/EncodingDetection.h"
 
+#include "encoding/CharacterDecoding.h"
 #include "encoding/Utf8Transcoder.h"
 #include "names/ChDatabase.h"
 
@@ -85,19 +86,17 @@ Utf8Reading ReadAsUtf8(std::string_view window, bool complete, bool weigh) {
             ++i;
             continue;
         }
-        const Utf8Prefix prefix = ReadUtf8Prefix(window.substr(i));
-        if (!prefix.whole) {
-            if (!(prefix.open && !complete)) reading.wellFormed = false;  // else cut off by the window
+        const CharacterStep step = DecodeUtf8(p, window.size() - i);
+        if (!step.wellFormed) {
+            if (!(step.unfinished && !complete)) reading.wellFormed = false;  // else cut off by the window
             break;
         }
         ++reading.multiByte;
         if (weigh) {
-            char32_t c = *p & (0x7F >> prefix.length);
-            for (std::size_t k = 1; k < prefix.length; ++k) c = c << 6 | (p[k] & 0x3F);
-            reading.cost += CostOf(c, GbkCodeOf(c));
-            afterEastAsian = IsEastAsian(c);
+            reading.cost += CostOf(step.codePoint, GbkCodeOf(step.codePoint));
+            afterEastAsian = IsEastAsian(step.codePoint);
         }
-        i += prefix.length;
+        i += step.length;
     }
     return reading;
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <algorithm>
 
+#include "encoding/CharacterDecoding.h"
 #include "encoding/TextEncoding.h"
 #include "encoding/Utf8Transcoder.h"
 #include "rosters/CellNames.h"
@@ -80,21 +81,17 @@ public:
         std::string_view text = carry_;
         utf16_.clear();
         while (!text.empty()) {
-            const Utf8Prefix prefix = ReadUtf8Prefix(text);
-            if (!prefix.whole && prefix.open) break;  // the rest comes with the next write
-            const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-            char32_t c = 0xFFFD;
-            if (prefix.whole) {
-                c = prefix.length == 1 ? *p : *p & (0x7F >> prefix.length);
-                for (std::size_t k = 1; k < prefix.length; ++k) c = c << 6 | (p[k] & 0x3F);
-            }
+            const CharacterStep step =
+                DecodeUtf8(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+            if (step.unfinished) break;  // the rest comes with the next write
+            const char32_t c = step.wellFormed ? step.codePoint : kReplacementCharacter;
             if (c >= 0x10000) {
                 Put(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
                 Put(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
             } else {
                 Put(static_cast<char16_t>(c));
             }
-            text.remove_prefix(prefix.length);
+            text.remove_prefix(step.length);
         }
         carry_.erase(0, carry_.size() - text.size());
         output_.Write(utf16_.data(), utf16_.size());
