@@ -6,9 +6,8 @@
 #include <algorithm>
 #include <optional>
 
-#include "names/StandardNames.h"
+#include "batch/ChunkPipeline.h"
 #include "rosters/ConvertRoster.h"
-#include "sources/SourceLines.h"
 #include "sources/SourceOpening.h"
 #include "sources/SourceReader.h"
 #include "support/ConversionErrors.h"
@@ -21,8 +20,6 @@ std::string SourceFile;
 std::string TargetFile;
 
 namespace {
-
-constexpr std::size_t kOutputBlockSize = 64 * 1024;
 
 // Writes the converted names to an open descriptor as they come, for
 // standard output, and keeps count of what went out.
@@ -50,142 +47,23 @@ private:
     std::size_t names_ = 0;  // every name ends with the one line feed of its CR LF
 };
 
-// The output block that names are written into, passed on to the target
-// whenever it fills.
-template <typename Output>
-class OutputBlock : public NameSink {
-public:
-    explicit OutputBlock(Output& output) : output_(output), block_(kOutputBlockSize) {}
-
-    char* Room(std::size_t size) override {
-        if (static_cast<std::size_t>(limit() - cursor_) < size) {
-            Flush();
-            if (block_.size() < size) block_.Grow(size, 0);
-            cursor_ = block_.data();
-        }
-        return cursor_;
-    }
-    void Wrote(char* end) override { cursor_ = end; }
-    void Flush() {
-        output_.Write(block_.data(), static_cast<std::size_t>(cursor_ - block_.data()));
-        cursor_ = block_.data();
-    }
-    char* limit() { return block_.data() + block_.size(); }
-
-private:
-    Output& output_;
-    ByteBuffer block_;
-    char* cursor_ = block_.data();
-};
-
-// The table mode: GBK lines, read a 2-byte pair at a time.
-class TableNames {
-public:
-    explicit TableNames(NameFormat format) : writer_(format) {}
-
-    char* Write(std::string_view line, char* out) const { return writer_.Write(line, out); }
-
-    // A line handed on in pieces, written piece by piece.
-    void WriteLong(SourceLines& lines, std::string_view head, NameSink& sink) {
-        writer_.BeginLine();
-        writer_.ContinueLine(head, sink);
-        for (std::string_view piece; lines.LineContinues();) {
-            lines.NextPiece(piece);
-            writer_.ContinueLine(piece, sink);
-        }
-        writer_.FinishLine(sink);
-    }
-
-private:
-    NameWriter writer_;
-};
-
-// The standard mode: lines in GB18030 or UTF-8, as the reader hands them on.
-enum class StandardLines { Gb18030, Utf8 };
-
-template <StandardLines kLines>
-class StandardNames {
-public:
-    explicit StandardNames(NameFormat format) : writer_(format) {}
-
-    char* Write(std::string_view line, char* out) const {
-        if constexpr (kLines == StandardLines::Gb18030) return writer_.WriteGb18030(line, out);
-        return writer_.Write(line, out);
-    }
-
-    // A line handed on in pieces, written piece by piece.
-    void WriteLong(SourceLines& lines, std::string_view head, NameSink& sink) {
-        // The writer needs room for ConvertedNameCapacity of what it is given.
-        auto feed = [&](std::string_view text) {
-            for (std::size_t at = 0; at < text.size(); at += kSlice) {
-                const std::string_view slice = text.substr(at, kSlice);
-                sink.Wrote(writer_.ContinueLine(slice, sink.Room(ConvertedNameCapacity(slice.size()))));
-            }
-        };
-        sink.Wrote(writer_.BeginLine(head, sink.Room(ConvertedNameCapacity(head.size())), Text()));
-        for (std::string_view piece; lines.LineContinues();) {
-            lines.NextPiece(piece);
-            feed(piece);
-        }
-        sink.Wrote(writer_.FinishLine(sink.Room(ConvertedNameCapacity(0))));
-    }
-
-private:
-    static constexpr std::size_t kSlice = 8 * 1024;
-
-    static constexpr NameText Text() {
-        return kLines == StandardLines::Gb18030 ? NameText::Gb18030 : NameText::Utf8;
-    }
-
-    StandardNameWriter writer_;
-};
-
-// Converts every line and writes the names, each followed by CR LF. Names
-// are written straight into the block through plain pointers, which the
-// compiler can keep in registers across the loop.
+// Converts every line and writes the names, each followed by CR LF.
 template <typename Names, typename Output>
-void WriteNames(SourceReader& reader, Names& names, Output& output) {
-    SourceLines lines(reader);
-    OutputBlock<Output> block(output);
-    char* cursor = block.Room(0);
-    char* limit = block.limit();
-    for (std::string_view line; lines.Next(line);) {
-        if (lines.LineContinues()) [[unlikely]] {
-            block.Wrote(cursor);
-            names.WriteLong(lines, line, block);
-            cursor = block.Room(2);
-            *cursor++ = '\r';
-            *cursor++ = '\n';
-            limit = block.limit();
-            continue;
-        }
-        const std::size_t needed = ConvertedNameCapacity(line.size()) + 2;
-        if (static_cast<std::size_t>(limit - cursor) < needed) {
-            block.Wrote(cursor);
-            cursor = block.Room(needed);
-            limit = block.limit();
-        }
-        cursor = names.Write(line, cursor);
-        *cursor++ = '\r';
-        *cursor++ = '\n';
-    }
-    block.Wrote(cursor);
-    block.Flush();
+void WriteNames(SourceReader& reader, const Names& names, Output& output) {
+    ChunkPipeline<Names, Output> pipeline(reader, names, output, ChunkShape::ForThisMachine());
+    pipeline.Run();
 }
 
 template <typename Output>
 void WriteNames(SourceReader& reader, NameFormat format, NameMode mode, Output& output) {
     if (mode == NameMode::Standard) {
         if (reader.TextEncoding() == SourceEncoding::Gbk) {
-            StandardNames<StandardLines::Gb18030> names(format);
-            WriteNames(reader, names, output);
+            WriteNames(reader, StandardNames<StandardLines::Gb18030>(format), output);
         } else {
-            StandardNames<StandardLines::Utf8> names(format);
-            WriteNames(reader, names, output);
+            WriteNames(reader, StandardNames<StandardLines::Utf8>(format), output);
         }
     } else {
-        TableNames names(format);
-        WriteNames(reader, names, output);
+        WriteNames(reader, TableNames(format), output);
     }
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "sources/SourceLines.h"
 
+#include <algorithm>
+
 namespace quorvel {
 namespace {
 constexpr std::size_t kBlockSize = 2 * SourceLines::kLongLine;
@@ -9,6 +11,12 @@ constexpr std::size_t kBlockSize = 2 * SourceLines::kLongLine;
 SourceLines::SourceLines(SourceReader& reader)
     : reader_(reader), buffer_(kBlockSize), next_(buffer_.data()), end_(buffer_.data()) {}
 
+SourceLines::SourceLines(SourceReader& reader, std::string_view alreadyRead)
+    : reader_(reader), buffer_(std::max(kBlockSize, alreadyRead.size())), next_(buffer_.data()) {
+    std::memcpy(buffer_.data(), alreadyRead.data(), alreadyRead.size());
+    end_ = buffer_.data() + alreadyRead.size();
+}
+
 // Takes the line that starts at next_ when its break is in the buffer, or when
 // the text ends there; returns false when it may go on past the buffer.
 bool SourceLines::TakeLine(std::string_view& line) {
@@ -16,7 +24,7 @@ bool SourceLines::TakeLine(std::string_view& line) {
         if (*next_ == '\n') ++next_;
         skipLf_ = false;
     }
-    const char* p = FindBreak(next_, end_);
+    const char* p = FindLineBreak(next_, end_);
     if (p < end_) {
         line = {next_, static_cast<std::size_t>(p - next_)};
         if (*p++ == '\r') {
