@@ -165,8 +165,11 @@ mv "$work/target.txt" "$work/gbk-1m-std-target.txt"
 measure "UTF-8 1M std" 1000000 "$work/utf8-1m.txt" "$work/gbk-1m.txt" "$convert" standard
 cmp -s "$work/target.txt" "$work/gbk-1m-std-target.txt" || die "the UTF-8 source gave other names than the GBK one"
 measure "GBK 10M std" 10000000 "$work/gbk-10m.txt" "$work/gbk-10m.txt" "$convert" standard
+mv "$work/target.txt" "$work/gbk-10m-std-target.txt"
 measure "GBK 1M std cli" 1000000 "$work/gbk-1m.txt" "$work/gbk-1m.txt" "$command_line" standard
 cmp -s "$work/target.txt" "$work/gbk-1m-std-target.txt" || die "quorvel-convert gave other names than the driver"
+measure "GBK 10M std cli" 10000000 "$work/gbk-10m.txt" "$work/gbk-10m.txt" "$command_line" standard
+cmp -s "$work/target.txt" "$work/gbk-10m-std-target.txt" || die "quorvel-convert gave other names than the driver"
 
 echo
 echo "Batch run: quorvel-bench-convert SOURCE TARGET $format, and (cli) quorvel-convert -f $format -o TARGET"
@@ -175,10 +178,14 @@ echo "the target. Times are medians of $runs runs, the ratio is the median of th
 echo "the alternating pairs."
 printf '%-12s %9s %9s %7s %-15s %9s %13s %13s\n' case "run ms" "iconv ms" ratio target "names/s" "run peak KiB" "iconv peak KiB"
 for case in "GBK 1M" "GBK 1M cli" "UTF-8 1M" "UTF-8 1M cli" "GBK 10M" "GBK 10M cli" "GBK 1M *" \
-    "GBK 1M std" "GBK 1M std cli" "UTF-8 1M std" "GBK 10M std"; do
+    "GBK 1M std" "GBK 1M std cli" "UTF-8 1M std" "GBK 10M std" "GBK 10M std cli"; do
     target=-
     case $case in
-    "GBK 1M" | "GBK 1M std") judge "$case time" "${ratio[$case]}" "<=" 0.5; target="<= 0.5: $verdict" ;;
+    "GBK 1M" | "GBK 1M std" | "GBK 1M cli" | "GBK 1M std cli")
+        judge "$case time" "${ratio[$case]}" "<=" 0.5
+        target="<= 0.5: $verdict"
+        ;;
+    "GBK 10M cli" | "GBK 10M std cli") judge "$case time" "${ratio[$case]}" "<=" 0.35; target="<= 0.35: $verdict" ;;
     "UTF-8 1M" | "UTF-8 1M std") judge "$case time" "${ratio[$case]}" "<=" 1.0; target="<= 1.0: $verdict" ;;
     esac
     printf '%-12s %9s %9s %7s %-15s %9s %13s %13s\n' "$case" "${run_ms[$case]}" "${iconv_ms[$case]}" \
@@ -186,8 +193,8 @@ for case in "GBK 1M" "GBK 1M cli" "UTF-8 1M" "UTF-8 1M cli" "GBK 10M" "GBK 10M c
 done
 
 growth=$((run_rss["GBK 10M"] - run_rss["GBK 1M"]))
-echo "cli: quorvel-convert, the program users run (C++ runtime shared); *: the driver with the C++"
-echo "runtime as a shared library; the other rows link it in. std: the standard name mode."
+echo "cli: quorvel-convert, the program users run; *: the driver with the C++ runtime as a shared"
+echo "library; the other rows link it in. std: the standard name mode."
 echo
 judge "memory growth" "$growth" "<=" 1024
 echo "Memory: peak of 10M names minus 1M names: $growth KiB (target <= 1024 KiB: $verdict)"
