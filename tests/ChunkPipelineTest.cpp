@@ -81,13 +81,13 @@ std::string MixedSource(bool gbk, std::size_t longLine) {
 
 TEST(ChunkPipeline, WritesExactlyWhatTheRunLineByLineWrites) {
     TempFolder folder;
-    const ChunkShape shapes[] = {{16, 0}, {16, 1}, {17, 3}, {64, 2}, {1000, 2}, {128 * 1024, 2}};
+    const ChunkShape shapes[] = {{16, 0}, {16, 1}, {17, 3}, {64, 1}, {1000, 2}, {128 * 1024, 1}};
     for (const std::size_t longLine : {std::size_t{40}, std::size_t{40 * 1024}}) {
         const std::string gbkPath = folder / "gbk.txt", utf8Path = folder / "utf8.txt";
         WriteFile(gbkPath, MixedSource(true, longLine));
         WriteFile(utf8Path, MixedSource(false, longLine));
         for (const ChunkShape shape : shapes) {
-            SCOPED_TRACE(testing::Message() << "chunk " << shape.chunkSize << ", workers " << shape.workers
+            SCOPED_TRACE(testing::Message() << "chunk " << shape.chunkSize << ", helpers " << shape.helpers
                                             << ", long lines " << longLine);
             for (const NameFormat format : {0, 6}) {
                 const TableNames table(format);
@@ -115,14 +115,14 @@ TEST(ChunkPipeline, ReadFailureComesAfterTheNamesOfTheLinesReadWhole) {
     while (source.size() < 300 * 1024) source += line;
     WriteFile(folder / "nul.txt", source + '\0' + line);
     const std::string name = "Fang Zizhou\r\n";
-    for (const unsigned workers : {0u, 2u}) {
+    for (const unsigned helpers : {0u, 2u}) {
         SourceReader reader(folder / "nul.txt", LineEncoding::Gbk);
         MemoryOutput output;
-        ChunkPipeline<TableNames, MemoryOutput> pipeline(reader, TableNames(6), output, {64 * 1024, workers});
+        ChunkPipeline<TableNames, MemoryOutput> pipeline(reader, TableNames(6), output, {64 * 1024, helpers});
         EXPECT_THROW(pipeline.Run(), SourceError);
         // Reads take at most 64 KB: all but the last before the NUL's were whole.
         const std::size_t names = output.bytes.size() / name.size();
-        EXPECT_GE(names, (source.size() - 64 * 1024) / line.size() - 1) << "workers " << workers;
+        EXPECT_GE(names, (source.size() - 64 * 1024) / line.size() - 1) << "helpers " << helpers;
         EXPECT_LE(names, source.size() / line.size());
         EXPECT_EQ(output.bytes, Repeated(name, names));
     }
@@ -135,13 +135,13 @@ TEST(ChunkPipeline, WriteFailureStopsTheRun) {
     std::string source;
     for (int i = 0; i < 50000; ++i) source += Gbk("方子舟") + "\r\n";
     WriteFile(folder / "names.txt", source);
-    for (const unsigned workers : {0u, 1u, 3u}) {
+    for (const unsigned helpers : {0u, 1u, 3u}) {
         SourceReader reader(folder / "names.txt", LineEncoding::Gbk);
         MemoryOutput output;
         output.failingWrite = 3;
-        ChunkPipeline<TableNames, MemoryOutput> pipeline(reader, TableNames(6), output, {1024, workers});
-        EXPECT_THROW(pipeline.Run(), TargetError) << "workers " << workers;
-        EXPECT_EQ(output.writes, 3) << "workers " << workers;
+        ChunkPipeline<TableNames, MemoryOutput> pipeline(reader, TableNames(6), output, {1024, helpers});
+        EXPECT_THROW(pipeline.Run(), TargetError) << "helpers " << helpers;
+        EXPECT_EQ(output.writes, 3) << "helpers " << helpers;
     }
 }
 

@@ -4,11 +4,10 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
-#include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <exception>
 #include <mutex>
 #include <string_view>
@@ -28,18 +27,17 @@ namespace quorvel {
 struct ChunkShape {
     /// Text read before each cut: a chunk is the whole lines in it.
     std::size_t chunkSize = 64 * 1024;
-    /// Threads that convert chunks, beside the one that reads and writes;
-    /// with none, that one converts them too.
-    unsigned workers = 0;
+    /// Threads that take chunks beside the calling one.
+    unsigned helpers = 0;
 
-    /// A thread for each processor the run may use, when there is more than one.
+    /// A thread for each processor the run may use, up to four.
     static ChunkShape ForThisMachine() {
         cpu_set_t allowed;
         const unsigned processors = ::sched_getaffinity(0, sizeof allowed, &allowed) == 0
                                         ? static_cast<unsigned>(CPU_COUNT(&allowed))
                                         : std::thread::hardware_concurrency();
         ChunkShape shape;
-        shape.workers = processors > 1 ? std::min(processors, 4u) : 0u;
+        shape.helpers = std::clamp(processors, 1u, 4u) - 1;
         return shape;
     }
 };
@@ -58,12 +56,14 @@ inline std::size_t EndOfWholeLines(std::string_view text) {
 }
 
 /// Converts the lines of a source as WriteLines does, into exactly the same
-/// bytes, but a chunk of whole lines at a time, on worker threads: the
-/// calling thread reads chunks, and the workers convert them and write their
-/// names out, each chunk in its turn. Memory stays bounded: a few chunks are
-/// in flight. A source that fits in one chunk is converted on the calling
-/// thread alone, and a line longer than a chunk sends the rest of the source
-/// down the one thread's line-by-line path, which streams lines of any length.
+/// bytes, but a chunk of whole lines at a time, on the calling thread and
+/// its helpers: each thread in turn reads a chunk, converts it, and writes
+/// its names out when the chunks before it are out, so the reading and
+/// writing of one thread overlap the converting of another. Memory stays
+/// bounded: a chunk for each thread. A source that fits in one chunk is
+/// converted on the calling thread alone, and a line longer than a chunk
+/// sends the rest of the source down the line-by-line path, which streams
+/// lines of any length.
 ///
 /// When reading fails, the names of the lines read whole before it are
 /// written out first, as a run line by line would have, and the error is
@@ -72,69 +72,101 @@ template <typename Names, typename Output>
 class ChunkPipeline {
 public:
     ChunkPipeline(SourceReader& reader, const Names& names, Output& output, ChunkShape shape)
-        : reader_(reader),
-          prototype_(names),
-          ownNames_(names),
-          output_(output),
-          shape_(shape),
-          slots_(shape.workers + 2) {
-        // The unfinished line carried into a slot is shorter than what the
-        // slot before held: a chunk's worth plus one read.
-        for (Slot& slot : slots_) {
-            slot.text = ByteBuffer(shape.chunkSize + kReadSize);
-            slot.names = ByteBuffer(2 * shape.chunkSize);
-        }
-    }
+        : reader_(reader), names_(names), output_(output), shape_(shape), carried_(TextRoom()) {}
     ChunkPipeline(const ChunkPipeline&) = delete;
     ChunkPipeline& operator=(const ChunkPipeline&) = delete;
 
     ~ChunkPipeline() {
-        {
-            const std::lock_guard lock(mutex_);
-            stop_ = true;
-        }
-        work_.notify_all();
-        progress_.notify_all();
-        for (std::thread& worker : workers_) worker.join();
+        if (helpers_.empty()) return;
+        Fail(nullptr);  // a run cut short: the helpers stop at their next step
+        for (std::thread& helper : helpers_) helper.join();
     }
 
     void Run() {
-        std::string_view carried;  // the unfinished last line of the chunk before
-        for (;;) {
-            Slot& slot = FreeSlot();
-            if (!carried.empty()) std::memcpy(slot.text.data(), carried.data(), carried.size());
-            slot.textSize = carried.size();
-            bool atEnd;
-            try {
-                atEnd = Fill(slot);
-            } catch (const SourceError&) {
-                Submit(slot, EndOfWholeLines({slot.text.data(), slot.textSize}), true);
-                Drain();
-                throw;
+        Slot own(TextRoom(), 2 * shape_.chunkSize);
+        Names names(names_);
+        const std::size_t first = TakeChunk(own);
+        if (first != kNoChunk && !ReadingOver()) {
+            for (unsigned i = 0; i < shape_.helpers; ++i) {
+                helpers_.emplace_back([this] {
+                    Slot slot(TextRoom(), 2 * shape_.chunkSize);
+                    TakeChunks(slot, Names(names_));
+                });
             }
-            if (atEnd) {
-                Submit(slot, slot.textSize, true);
-                break;
-            }
-            const std::size_t whole = EndOfWholeLines({slot.text.data(), slot.textSize});
-            if (whole == 0) {
-                Drain();
-                ContinueLineByLine({slot.text.data(), slot.textSize});
-                return;
-            }
-            carried = {slot.text.data() + whole, slot.textSize - whole};
-            Submit(slot, whole, false);
         }
-        Drain();
+        if (first != kNoChunk && Handle(own, names, first)) TakeChunks(own, names);
+        for (std::thread& helper : helpers_) helper.join();
+        helpers_.clear();
+
+        if (failure_) std::rethrow_exception(failure_);
+        if (readFailure_) std::rethrow_exception(readFailure_);
+        if (longLine_) {
+            SourceLines lines(reader_, {carried_.data(), carriedSize_});
+            OutputBlock<Output> block(output_);
+            WriteLines(lines, names, block);
+            block.Flush();
+        }
     }
 
 private:
+    static constexpr std::size_t kNoChunk = static_cast<std::size_t>(-1);
+    static constexpr std::size_t kReadSize = 64 * 1024;
+
     struct Slot {
-        ByteBuffer text{0};
+        Slot(std::size_t textRoom, std::size_t namesRoom) : text(textRoom), names(namesRoom) {}
+        ByteBuffer text;
         std::size_t textSize = 0;
-        ByteBuffer names{0};
-        std::size_t turn = 0;  // the chunk's place in the source
+        ByteBuffer names;
     };
+
+    // The unfinished line carried from one chunk into the next is shorter
+    // than the chunk it ends: a chunk's worth plus one read.
+    std::size_t TextRoom() const { return shape_.chunkSize + kReadSize; }
+
+    void TakeChunks(Slot& slot, const Names& names) {
+        for (std::size_t turn; (turn = TakeChunk(slot)) != kNoChunk;)
+            if (!Handle(slot, names, turn)) return;
+    }
+
+    // Reads the next chunk into `slot` and returns its turn, or kNoChunk
+    // when there is nothing more to take.
+    std::size_t TakeChunk(Slot& slot) {
+        const std::lock_guard lock(readMutex_);
+        if (readingOver_ || failed_.load(std::memory_order_relaxed)) return kNoChunk;
+        if (carriedSize_ > 0) std::memcpy(slot.text.data(), carried_.data(), carriedSize_);
+        slot.textSize = carriedSize_;
+        carriedSize_ = 0;
+        bool atEnd;
+        try {
+            atEnd = Fill(slot);
+        } catch (const SourceError&) {
+            readFailure_ = std::current_exception();
+            readingOver_ = true;
+            slot.textSize = EndOfWholeLines({slot.text.data(), slot.textSize});
+            return nextTurn_++;
+        } catch (...) {
+            readingOver_ = true;
+            Fail(std::current_exception());
+            return kNoChunk;
+        }
+        if (atEnd) {
+            readingOver_ = true;
+            return nextTurn_++;
+        }
+        const std::size_t whole = EndOfWholeLines({slot.text.data(), slot.textSize});
+        // The rest of a chunk that holds no whole line goes on line by line.
+        longLine_ = whole == 0;
+        readingOver_ = longLine_;
+        carriedSize_ = slot.textSize - whole;
+        std::memcpy(carried_.data(), slot.text.data() + whole, carriedSize_);
+        slot.textSize = whole;
+        return longLine_ ? kNoChunk : nextTurn_++;
+    }
+
+    bool ReadingOver() {
+        const std::lock_guard lock(readMutex_);
+        return readingOver_;
+    }
 
     // Reads on until the slot holds a chunk's worth; returns whether the
     // source ended first. Reads no more at once than a run line by line
@@ -149,112 +181,61 @@ private:
         return false;
     }
 
-    // The slot for the next chunk, once the names of the chunk it held
-    // are out.
-    Slot& FreeSlot() {
-        std::unique_lock lock(mutex_);
-        progress_.wait(lock, [&] { return failure_ || submitted_ - written_ < slots_.size(); });
-        if (failure_) std::rethrow_exception(failure_);
-        return slots_[submitted_ % slots_.size()];
-    }
-
-    // Hands the first `size` bytes of the slot's text on to be converted;
-    // the last chunk of a source that needed no workers is converted here.
-    void Submit(Slot& slot, std::size_t size, bool last) {
-        slot.textSize = size;
-        if (workers_.empty() && (last || shape_.workers == 0)) {
-            slot.turn = submitted_++;
-            Write(slot, Convert(slot, ownNames_));
-            ++written_;
-            return;
-        }
-        if (workers_.empty()) {
-            for (unsigned i = 0; i < shape_.workers; ++i) workers_.emplace_back([this] { Work(); });
+    // Converts the chunk in `slot` and writes its names in its turn; returns
+    // false when the run failed, here or on another thread.
+    bool Handle(Slot& slot, const Names& names, std::size_t turn) {
+        try {
+            GrowingBlock block(slot.names);
+            WriteTextLines({slot.text.data(), slot.textSize}, names, block);
+            {
+                std::unique_lock lock(turnMutex_);
+                turnTaken_.wait(lock, [&] { return written_ == turn || failed_.load(); });
+                if (failed_.load()) return false;
+            }
+            // Only the chunk whose turn it is writes.
+            output_.Write(slot.names.data(), block.Size());
+        } catch (...) {
+            Fail(std::current_exception());
+            return false;
         }
         {
-            const std::lock_guard lock(mutex_);
-            slot.turn = submitted_++;
-            queue_.push_back(&slot);
+            const std::lock_guard lock(turnMutex_);
+            ++written_;
         }
-        work_.notify_one();
+        turnTaken_.notify_all();
+        return true;
     }
 
-    // Waits until the names of every chunk handed on are out.
-    void Drain() {
-        std::unique_lock lock(mutex_);
-        progress_.wait(lock, [&] { return failure_ || written_ == submitted_; });
-        if (failure_) std::rethrow_exception(failure_);
-    }
-
-    // The rest of the source, from `alreadyRead` on, line by line on this
-    // thread.
-    void ContinueLineByLine(std::string_view alreadyRead) {
-        SourceLines lines(reader_, alreadyRead);
-        OutputBlock<Output> block(output_);
-        WriteLines(lines, ownNames_, block);
-        block.Flush();
-    }
-
-    void Work() {
-        const Names names(prototype_);
-        for (;;) {
-            Slot* slot;
-            {
-                std::unique_lock lock(mutex_);
-                work_.wait(lock, [&] { return stop_ || !queue_.empty(); });
-                if (stop_) return;
-                slot = queue_.front();
-                queue_.pop_front();
-            }
-            try {
-                const std::size_t size = Convert(*slot, names);
-                {
-                    std::unique_lock lock(mutex_);
-                    progress_.wait(lock, [&] { return stop_ || failure_ || written_ == slot->turn; });
-                    if (stop_ || failure_) continue;
-                }
-                // Only the chunk whose turn it is writes: no lock needed.
-                Write(*slot, size);
-            } catch (...) {
-                const std::lock_guard lock(mutex_);
-                if (!failure_) failure_ = std::current_exception();
-                progress_.notify_all();
-                continue;
-            }
-            {
-                const std::lock_guard lock(mutex_);
-                ++written_;
-            }
-            progress_.notify_all();
+    void Fail(std::exception_ptr failure) {
+        {
+            const std::lock_guard lock(turnMutex_);
+            if (!failure_) failure_ = failure;
+            failed_ = true;
         }
+        turnTaken_.notify_all();
     }
-
-    // Returns the size of the names.
-    static std::size_t Convert(Slot& slot, const Names& names) {
-        GrowingBlock block(slot.names);
-        WriteTextLines({slot.text.data(), slot.textSize}, names, block);
-        return block.Size();
-    }
-
-    void Write(Slot& slot, std::size_t size) { output_.Write(slot.names.data(), size); }
-
-    static constexpr std::size_t kReadSize = 64 * 1024;
 
     SourceReader& reader_;
-    const Names prototype_;  // what each worker copies
-    Names ownNames_;         // this thread's
+    const Names names_;  // what each thread copies
     Output& output_;
     const ChunkShape shape_;
-    std::vector<Slot> slots_;  // a ring: chunk n goes to slot n % size
+    std::vector<std::thread> helpers_;
 
-    std::vector<std::thread> workers_;
-    std::mutex mutex_;
-    std::condition_variable work_, progress_;
-    std::deque<Slot*> queue_;     // handed on, not yet taken by a worker
-    std::size_t submitted_ = 0;   // chunks handed on
-    std::size_t written_ = 0;     // chunks whose names are out, in order
+    // Reading, one thread at a time.
+    std::mutex readMutex_;
+    ByteBuffer carried_;  // the start of the next chunk
+    std::size_t carriedSize_ = 0;
+    std::size_t nextTurn_ = 0;
+    bool readingOver_ = false;
+    bool longLine_ = false;  // the rest, from carried_ on, goes line by line
+    std::exception_ptr readFailure_;
+
+    // Writing, each chunk in its turn.
+    std::mutex turnMutex_;
+    std::condition_variable turnTaken_;
+    std::size_t written_ = 0;     // chunks whose names are out
     std::exception_ptr failure_;  // the first conversion or write that failed
-    bool stop_ = false;
+    std::atomic<bool> failed_ = false;
 };
 
 }  // namespace quorvel
