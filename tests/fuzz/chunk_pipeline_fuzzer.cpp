@@ -1,0 +1,116 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The batch run's chunks: a source converted a chunk of whole lines at a time
+// on several threads must give exactly the bytes of the run line by line, in
+// both name modes and whatever the source's encoding, line breaks and line
+// lengths.
+//
+// Input: one control byte, then the file's text. The control byte picks the
+// chunk size (16 to 79 bytes, so that lines, CR LF pairs and characters are
+// cut everywhere), the helper threads (0 to 2) and the name mode.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "batch/ChunkPipeline.h"
+#include "support/ConversionErrors.h"
+
+namespace {
+
+struct MemoryOutput {
+    void Write(const char* data, std::size_t size) { bytes.append(data, size); }
+    std::string bytes;
+};
+
+int SourceFd() {
+    static const int fd = memfd_create("source", MFD_CLOEXEC);
+    if (fd < 0) std::abort();
+    return fd;
+}
+
+// What each way writes, and whether it stopped on a source error (a NUL).
+struct Result {
+    std::string bytes;
+    bool failed = false;
+};
+
+template <typename Names>
+Result LineByLine(const std::string& path, const Names& prototype, quorvel::LineEncoding encoding) {
+    Result result;
+    MemoryOutput output;
+    try {
+        quorvel::SourceReader reader(path, encoding);
+        quorvel::SourceLines lines(reader);
+        Names names(prototype);
+        quorvel::OutputBlock<MemoryOutput> block(output);
+        quorvel::WriteLines(lines, names, block);
+        block.Flush();
+    } catch (const quorvel::SourceError&) {
+        result.failed = true;
+    }
+    result.bytes = output.bytes;
+    return result;
+}
+
+template <typename Names>
+Result InChunks(const std::string& path, const Names& names, quorvel::LineEncoding encoding,
+                quorvel::ChunkShape shape) {
+    Result result;
+    MemoryOutput output;
+    try {
+        quorvel::SourceReader reader(path, encoding);
+        quorvel::ChunkPipeline<Names, MemoryOutput>(reader, names, output, shape).Run();
+    } catch (const quorvel::SourceError&) {
+        result.failed = true;
+    }
+    result.bytes = output.bytes;
+    return result;
+}
+
+template <typename Names>
+void Compare(const std::string& path, const Names& names, quorvel::LineEncoding encoding,
+             quorvel::ChunkShape shape) {
+    const Result whole = LineByLine(path, names, encoding);
+    const Result chunks = InChunks(path, names, encoding, shape);
+    if (whole.failed != chunks.failed) std::abort();
+    // A source that is not text stops both ways; the chunks may have written
+    // the names of more whole lines first, never others.
+    if (whole.failed ? chunks.bytes.compare(0, whole.bytes.size(), whole.bytes) != 0
+                     : chunks.bytes != whole.bytes)
+        std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    const unsigned control = data[0];
+    const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
+    const int fd = SourceFd();
+    if (::ftruncate(fd, 0) != 0 ||
+        ::pwrite(fd, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size()))
+        std::abort();
+    const std::string path = "/proc/self/fd/" + std::to_string(fd);
+    const quorvel::ChunkShape shape{16 + (control & 0x3F), (control >> 6) % 3};
+    const quorvel::NameFormat format = control % 10;
+    if (control & 0x80) {
+        const quorvel::StandardNames<quorvel::StandardLines::Gb18030> gb18030(format);
+        const quorvel::StandardNames<quorvel::StandardLines::Utf8> utf8(format);
+        // The reader tells which text it hands on; both ways ask it alike.
+        quorvel::SourceEncoding handedOn;
+        try {
+            handedOn = quorvel::SourceReader(path, quorvel::LineEncoding::Unicode).TextEncoding();
+        } catch (const quorvel::SourceError&) {
+            return 0;
+        }
+        if (handedOn == quorvel::SourceEncoding::Gbk)
+            Compare(path, gb18030, quorvel::LineEncoding::Unicode, shape);
+        else
+            Compare(path, utf8, quorvel::LineEncoding::Unicode, shape);
+    } else {
+        Compare(path, quorvel::TableNames(format), quorvel::LineEncoding::Gbk, shape);
+    }
+    return 0;
+}
