@@ -81,14 +81,15 @@ std::string MixedSource(bool gbk, std::size_t longLine) {
 
 TEST(ChunkPipeline, WritesExactlyWhatTheRunLineByLineWrites) {
     TempFolder folder;
-    const ChunkShape shapes[] = {{16, 0}, {16, 1}, {17, 3}, {64, 1}, {1000, 2}, {128 * 1024, 1}};
+    const ChunkShape shapes[] = {{16, 0, 16}, {16, 1, 23},    {17, 3, 16},
+                                 {64, 1, 40}, {1000, 2, 333}, {128 * 1024, 1, 64 * 1024}};
     for (const std::size_t longLine : {std::size_t{40}, std::size_t{40 * 1024}}) {
         const std::string gbkPath = folder / "gbk.txt", utf8Path = folder / "utf8.txt";
         WriteFile(gbkPath, MixedSource(true, longLine));
         WriteFile(utf8Path, MixedSource(false, longLine));
         for (const ChunkShape shape : shapes) {
             SCOPED_TRACE(testing::Message() << "chunk " << shape.chunkSize << ", helpers " << shape.helpers
-                                            << ", long lines " << longLine);
+                                            << ", reads " << shape.readSize << ", long lines " << longLine);
             for (const NameFormat format : {0, 6}) {
                 const TableNames table(format);
                 const StandardNames<StandardLines::Gb18030> gb18030(format);

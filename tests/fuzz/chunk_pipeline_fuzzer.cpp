@@ -4,9 +4,10 @@
 // both name modes and whatever the source's encoding, line breaks and line
 // lengths.
 //
-// Input: one control byte, then the file's text. The control byte picks the
-// chunk size (16 to 79 bytes, so that lines, CR LF pairs and characters are
-// cut everywhere), the helper threads (0 to 2) and the name mode.
+// Input: two control bytes, then the file's text. They pick the chunk size
+// (16 to 79 bytes) and the most read at once (16 to 47 bytes), so that lines,
+// CR LF pairs and characters are cut everywhere, the helper threads (0 to 2),
+// the name mode and the format.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -85,16 +86,16 @@ void Compare(const std::string& path, const Names& names, quorvel::LineEncoding 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size == 0) return 0;
-    const unsigned control = data[0];
-    const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
+    if (size < 2) return 0;
+    const unsigned control = data[0], reads = data[1];
+    const std::string text(reinterpret_cast<const char*>(data) + 2, size - 2);
     const int fd = SourceFd();
     if (::ftruncate(fd, 0) != 0 ||
         ::pwrite(fd, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size()))
         std::abort();
     const std::string path = "/proc/self/fd/" + std::to_string(fd);
-    const quorvel::ChunkShape shape{16 + (control & 0x3F), (control >> 6) % 3};
-    const quorvel::NameFormat format = control % 10;
+    const quorvel::ChunkShape shape{16 + (control & 0x3F), (control >> 6) % 3, 16 + (reads & 0x1F)};
+    const quorvel::NameFormat format = (reads >> 5) + (control & 1) * 2;
     if (control & 0x80) {
         const quorvel::StandardNames<quorvel::StandardLines::Gb18030> gb18030(format);
         const quorvel::StandardNames<quorvel::StandardLines::Utf8> utf8(format);

@@ -29,6 +29,10 @@ struct ChunkShape {
     std::size_t chunkSize = 64 * 1024;
     /// Threads that take chunks beside the calling one.
     unsigned helpers = 0;
+    /// The most text asked of the reader at once (at least 16 bytes): no
+    /// more than a run line by line asks, so that a read failure leaves as
+    /// many whole lines behind.
+    std::size_t readSize = 64 * 1024;
 
     /// A thread for each processor the run may use, up to four.
     static ChunkShape ForThisMachine() {
@@ -110,7 +114,6 @@ public:
 
 private:
     static constexpr std::size_t kNoChunk = static_cast<std::size_t>(-1);
-    static constexpr std::size_t kReadSize = 64 * 1024;
 
     struct Slot {
         Slot(std::size_t textRoom, std::size_t namesRoom) : text(textRoom), names(namesRoom) {}
@@ -121,7 +124,7 @@ private:
 
     // The unfinished line carried from one chunk into the next is shorter
     // than the chunk it ends: a chunk's worth plus one read.
-    std::size_t TextRoom() const { return shape_.chunkSize + kReadSize; }
+    std::size_t TextRoom() const { return shape_.chunkSize + shape_.readSize; }
 
     void TakeChunks(Slot& slot, const Names& names) {
         for (std::size_t turn; (turn = TakeChunk(slot)) != kNoChunk;)
@@ -169,11 +172,10 @@ private:
     }
 
     // Reads on until the slot holds a chunk's worth; returns whether the
-    // source ended first. Reads no more at once than a run line by line
-    // would, so that a failure leaves as many whole lines behind.
+    // source ended first.
     bool Fill(Slot& slot) {
         while (slot.textSize < shape_.chunkSize) {
-            const std::size_t room = std::min(slot.text.size() - slot.textSize, kReadSize);
+            const std::size_t room = std::min(slot.text.size() - slot.textSize, shape_.readSize);
             const std::size_t n = reader_.Read(slot.text.data() + slot.textSize, room);
             if (n == 0) return true;
             slot.textSize += n;
