@@ -37,32 +37,14 @@ struct Result {
     bool failed = false;
 };
 
-template <typename Names>
-Result LineByLine(const std::string& path, const Names& prototype, quorvel::LineEncoding encoding) {
+// Runs `write` on the source at `path` into memory.
+template <typename Write>
+Result Catching(const std::string& path, quorvel::LineEncoding encoding, Write write) {
     Result result;
     MemoryOutput output;
     try {
         quorvel::SourceReader reader(path, encoding);
-        quorvel::SourceLines lines(reader);
-        Names names(prototype);
-        quorvel::OutputBlock<MemoryOutput> block(output);
-        quorvel::WriteLines(lines, names, block);
-        block.Flush();
-    } catch (const quorvel::SourceError&) {
-        result.failed = true;
-    }
-    result.bytes = output.bytes;
-    return result;
-}
-
-template <typename Names>
-Result InChunks(const std::string& path, const Names& names, quorvel::LineEncoding encoding,
-                quorvel::ChunkShape shape) {
-    Result result;
-    MemoryOutput output;
-    try {
-        quorvel::SourceReader reader(path, encoding);
-        quorvel::ChunkPipeline<Names, MemoryOutput>(reader, names, output, shape).Run();
+        write(reader, output);
     } catch (const quorvel::SourceError&) {
         result.failed = true;
     }
@@ -73,8 +55,16 @@ Result InChunks(const std::string& path, const Names& names, quorvel::LineEncodi
 template <typename Names>
 void Compare(const std::string& path, const Names& names, quorvel::LineEncoding encoding,
              quorvel::ChunkShape shape) {
-    const Result whole = LineByLine(path, names, encoding);
-    const Result chunks = InChunks(path, names, encoding, shape);
+    const Result whole = Catching(path, encoding, [&](quorvel::SourceReader& reader, MemoryOutput& output) {
+        quorvel::SourceLines lines(reader);
+        Names own(names);
+        quorvel::OutputBlock<MemoryOutput> block(output);
+        quorvel::WriteLines(lines, own, block);
+        block.Flush();
+    });
+    const Result chunks = Catching(path, encoding, [&](quorvel::SourceReader& reader, MemoryOutput& output) {
+        quorvel::ChunkPipeline<Names, MemoryOutput>(reader, names, output, shape).Run();
+    });
     if (whole.failed != chunks.failed) std::abort();
     // A source that is not text stops both ways; the chunks may have written
     // the names of more whole lines first, never others.
