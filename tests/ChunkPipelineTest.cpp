@@ -74,7 +74,8 @@ std::string MixedSource(bool gbk, std::size_t longLine) {
     for (int i = 0; i < 400; ++i) {
         std::string name = names[random() % std::size(names)];
         if (i == 150 || i == 300) name = std::string(longLine, ' ') + "方" + std::string(longLine, 'x');
-        text += (gbk ? Gbk(name == "㐀𠀀" ? "子" : name) : name) + breaks[random() % std::size(breaks)];
+        // 㐀 and 𠀀 are 4-byte codes in GB18030, which GBK sources are read as.
+        text += (gbk ? test::Recode(name, "UTF-8", "GB18030") : name) + breaks[random() % std::size(breaks)];
     }
     return text + (gbk ? Gbk("方子") : "方子");  // a last line without a break
 }

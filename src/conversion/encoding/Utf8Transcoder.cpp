@@ -46,8 +46,15 @@ char32_t Gb18030FourByteCharacter(const unsigned char* p) {
         return codePoint <= 0x10FFFF ? codePoint : kReplacementCharacter;
     }
     // The Basic Multilingual Plane's 4-byte codes are ranges of their own:
-    // rare enough in names that iconv decodes each.
-    static thread_local iconv_t cd = iconv_open("UTF-32LE", "GB18030");
+    // rare enough in names that iconv decodes each. A descriptor serves one
+    // thread at a time: each thread has its own, closed when the thread ends.
+    static thread_local const struct Decoder {
+        iconv_t cd = iconv_open("UTF-32LE", "GB18030");
+        ~Decoder() {
+            if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
+        }
+    } decoder;
+    const iconv_t cd = decoder.cd;
     if (cd == reinterpret_cast<iconv_t>(-1)) return kReplacementCharacter;
     unsigned char bytes[4];
     std::memcpy(bytes, p, 4);
