@@ -19,6 +19,20 @@ std::uint64_t ParseNumber(const char* text, std::uint64_t fallback) {
 
 }  // namespace
 
+std::optional<std::size_t> SheetCells::MergedRangeColumn(const char** attributes) {
+    const char* reference = FindAttribute(attributes, "ref");
+    if (reference == nullptr) return std::nullopt;
+    const std::string_view range = reference;
+    const std::size_t colon = range.find(':');
+    std::optional<std::size_t> last;
+    for (std::string_view corner :
+         {range.substr(0, colon),
+          colon == std::string_view::npos ? std::string_view() : range.substr(colon + 1)})
+        if (const std::optional<CellReference> cell = ParseCellReference(corner))
+            if (!last || cell->column > *last) last = cell->column;
+    return last;
+}
+
 SheetCells::SheetCells(std::string part, std::string workbook, SharedStrings* strings)
     : XmlPart(std::move(part), std::move(workbook)), strings_(strings) {}
 

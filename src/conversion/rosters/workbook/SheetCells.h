@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -38,6 +39,11 @@ protected:
                       std::string_view text) = 0;
     /// An element outside the cells starts (dimension, mergeCell...).
     virtual void OtherElement(std::string_view /*localName*/, const char** /*attributes*/) {}
+
+    /// The rightmost column of either corner of the range that the
+    /// attributes of a mergeCell element name ("A1:D1"), none when neither
+    /// corner is a cell reference.
+    static std::optional<std::size_t> MergedRangeColumn(const char** attributes);
 
     void StartElement(const char* name, const char** attributes) override;
     void EndElement(const char* name) override;

@@ -101,6 +101,11 @@ SheetRewriter::SheetRewriter(std::string part, std::string workbook, SharedStrin
 
 bool SheetRewriter::Takes(std::uint64_t row) const { return !plan_.headerRow || row >= *plan_.headerRow; }
 
+void SheetRewriter::Use(std::size_t column) {
+    if (!lastColumn_ || column > *lastColumn_) lastColumn_ = column;
+    if (checkColumn_ && column >= plan_.newColumn) throw ColumnTaken();
+}
+
 void SheetRewriter::Feed(const char* data, std::size_t size) {
     held_.append(data, size);
     fed_ += size;
@@ -165,6 +170,10 @@ void SheetRewriter::ReplaceTag(const std::string& tag) {
 }
 
 void SheetRewriter::OtherElement(std::string_view localName, const char** attributes) {
+    if (localName == "mergeCell") {
+        if (const std::optional<std::size_t> column = MergedRangeColumn(attributes)) Use(*column);
+        return;
+    }
     if (localName != "dimension") return;
     const char* reference = FindAttribute(attributes, "ref");
     if (reference == nullptr) return;
@@ -195,6 +204,7 @@ bool SheetRewriter::WantsText(std::uint64_t row, std::size_t column) {
 
 void SheetRewriter::Cell(std::uint64_t row, std::size_t column, std::string_view style,
                          std::string_view text) {
+    Use(column);
     if (column != plan_.nameColumn || !Takes(row)) return;
     rowStyle_.assign(style);
     rowName_.assign(row == plan_.headerRow ? std::string_view(plan_.pinyinHeader) : names_.Name(text));
