@@ -63,11 +63,16 @@ bool WriteWorkbook(const WorkbookArchive& archive, const SheetToConvert& sheet, 
         ColumnScan scan;
         if (check) rewriter.CheckColumn();
         try {
-            // The scan reads the blocks on the thread that decompresses them.
+            // The scan reads the blocks on the thread that decompresses them,
+            // in the pieces ScanLastUsedColumn reads: where a piece ends
+            // counts for a tag too long to wait for.
+            const auto scanBlock = [&scan](const char* data, std::size_t size) {
+                for (std::size_t at = 0; at < size; at += WorkbookArchive::kReadBlock)
+                    scan.Feed(data + at, std::min(WorkbookArchive::kReadBlock, size - at));
+            };
             archive.ReadAhead(
                 index, [&rewriter](const char* data, std::size_t size) { rewriter.Feed(data, size); },
-                check ? [&scan](const char* data, std::size_t size) { scan.Feed(data, size); }
-                      : std::function<void(const char*, std::size_t)>());
+                check ? scanBlock : std::function<void(const char*, std::size_t)>());
             rewriter.Finish();
         } catch (const SheetRewriter::ColumnTaken&) {
             return false;

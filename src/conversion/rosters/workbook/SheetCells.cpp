@@ -37,9 +37,9 @@ SheetCells::SheetCells(std::string part, std::string workbook, SharedStrings* st
     : XmlPart(std::move(part), std::move(workbook)), strings_(strings) {}
 
 void SheetCells::StartElement(const char* name, const char** attributes) {
+    if (inCell_ && !wantText_) return;
     const std::string_view local = LocalName(name);
     if (inCell_) {
-        if (!wantText_) return;
         if (local == "v") {
             inValue_ = true;
         } else if (local == "is") {
@@ -52,15 +52,24 @@ void SheetCells::StartElement(const char* name, const char** attributes) {
         return;
     }
     if (inRow_ && local == "c") {
-        const char* reference = FindAttribute(attributes, "r");
+        // The attributes a cell may have are r, s and t (and cm, vm, ph):
+        // one pass finds them.
+        const char* reference = nullptr;
+        const char* style = nullptr;
+        const char* type = nullptr;
+        for (const char** attribute = attributes; *attribute != nullptr; attribute += 2) {
+            const char* attributeName = attribute[0];
+            if (attributeName[0] == '\0' || attributeName[1] != '\0') continue;
+            if (attributeName[0] == 'r' && reference == nullptr) reference = attribute[1];
+            if (attributeName[0] == 's' && style == nullptr) style = attribute[1];
+            if (attributeName[0] == 't' && type == nullptr) type = attribute[1];
+        }
         std::optional<CellReference> cell;
         if (reference != nullptr) cell = ParseCellReference(reference);
         column_ = cell ? cell->column : nextColumn_;
         if (column_ > kLastSheetColumn) Fail("有超出最后一列（XFD）的单元格");
         nextColumn_ = column_ + 1;
-        const char* style = FindAttribute(attributes, "s");
         style_.assign(style != nullptr ? style : "");
-        const char* type = FindAttribute(attributes, "t");
         const std::string_view kind = type != nullptr ? type : "";
         kind_ = kind == "s" ? Kind::Shared : kind == "inlineStr" ? Kind::Inline : Kind::Other;
         inCell_ = true;

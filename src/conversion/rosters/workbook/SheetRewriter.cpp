@@ -45,6 +45,10 @@ std::string WithAttribute(std::string_view tag, std::string_view name, std::stri
 }
 
 void AppendEscaped(std::string& out, std::string_view text) {
+    if (text.find_first_of("&<>\"") == std::string_view::npos) {
+        out += text;
+        return;
+    }
     for (char c : text) {
         switch (c) {
             case '&':
@@ -214,8 +218,8 @@ void SheetRewriter::Cell(std::uint64_t row, std::size_t column, std::string_view
 void SheetRewriter::RowEnd(std::uint64_t number, bool empty) {
     if (empty || !rowHasName_) return;
     CopyTo(EventOffset());
-    std::string cell;
-    cell.reserve(96 + rowName_.size());
+    std::string& cell = cell_;
+    cell.clear();
     cell += '<';
     cell += prefix_;
     cell += "c r=\"";

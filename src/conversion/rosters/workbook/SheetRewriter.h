@@ -87,6 +87,7 @@ private:
     bool rowHasName_ = false;
     std::string rowName_;
     std::string rowStyle_;
+    std::string cell_;  // the new cell being written
     std::vector<char> out_;
 };
 

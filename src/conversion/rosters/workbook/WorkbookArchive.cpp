@@ -25,9 +25,8 @@ namespace quorvel {
 namespace {
 
 constexpr unsigned char kCompoundFileMark[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
-constexpr std::size_t kReadBlock = 1 << 16;
 // ReadAhead's blocks, and how many may wait for the reader.
-constexpr std::size_t kAheadBlock = 1 << 18;
+constexpr std::size_t kAheadBlock = 4 * WorkbookArchive::kReadBlock;
 constexpr std::size_t kBlocksAhead = 4;
 constexpr std::size_t kStreamBuffer = 1 << 20;
 

@@ -53,6 +53,9 @@ public:
     /// The entry's header fields, for copying it or writing it anew.
     ZipEntryFields FieldsOf(std::uint64_t index) const;
 
+    /// The blocks of Read: each this long, the last one shorter.
+    static constexpr std::size_t kReadBlock = 1 << 16;
+
     /// Passes the entry's content, uncompressed, to `take` a block at a time.
     /// Throws RosterError when it cannot be read (damaged data, wrong CRC,
     /// encrypted entry...).
