@@ -320,9 +320,16 @@ TEST(WorkbookTest, ADimensionThatIsWrongGivesWhatTheFullScanGives) {
          R"(<dimension ref="A1:C2"/>)" + rows +
              R"(<mergeCells count="1"><mergeCell ref="D1:E1"/></mergeCells>)",
          "F", 1},
-        // The full scan counts every cell element, wherever it is.
+        // The full scan counts every cell element, wherever it is, and
+        // gives up on a reference written with a character reference.
         {"a cell outside the rows", R"(<dimension ref="A1:C2"/>)" + rows + R"(<extLst><c r="H1"/></extLst>)",
          "I", 1},
+        {"a cell in a cell",
+         R"(<dimension ref="A1:C2"/>)" + std::regex_replace(rows, std::regex("<v>3</v>"), "<v>3</v><c/>"),
+         "E", 1},
+        {"a character reference",
+         R"(<dimension ref="A1:C2"/>)" + std::regex_replace(rows, std::regex("r=\"C2\""), "r=\"&#67;2\""),
+         "D", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

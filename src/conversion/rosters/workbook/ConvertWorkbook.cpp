@@ -60,28 +60,19 @@ bool WriteWorkbook(const WorkbookArchive& archive, const SheetToConvert& sheet, 
         }
         zip.BeginDeflated(archive.FieldsOf(index), kSheetDeflateLevel);
         SheetRewriter rewriter(sheet.sheet.part, archive.DisplayName(), sheet.strings, plan, names, zip);
-        ColumnScan scan;
         if (check) rewriter.CheckColumn();
         try {
-            // The scan reads the blocks on the thread that decompresses them,
-            // in the pieces ScanLastUsedColumn reads: where a piece ends
-            // counts for a tag too long to wait for.
-            const auto scanBlock = [&scan](const char* data, std::size_t size) {
-                for (std::size_t at = 0; at < size; at += WorkbookArchive::kReadBlock)
-                    scan.Feed(data + at, std::min(WorkbookArchive::kReadBlock, size - at));
-            };
-            archive.ReadAhead(
-                index, [&rewriter](const char* data, std::size_t size) { rewriter.Feed(data, size); },
-                check ? scanBlock : std::function<void(const char*, std::size_t)>());
+            archive.ReadAhead(index,
+                              [&rewriter](const char* data, std::size_t size) { rewriter.Feed(data, size); });
             rewriter.Finish();
         } catch (const SheetRewriter::ColumnTaken&) {
             return false;
         }
-        if (check) {
-            const std::optional<std::size_t> scanned = scan.LastColumn();
-            const std::optional<std::size_t> last = scanned ? scanned : rewriter.LastUsedColumn();
-            if (NewColumnRightOf(last, plan.nameColumn) != plan.newColumn) return false;
-        }
+        // LastUsedColumn gives the scan's column where the scan agrees with
+        // the parser, and the parser's where it gives up.
+        if (check && (!rewriter.ScanAgrees() ||
+                      NewColumnRightOf(rewriter.LastUsedColumn(), plan.nameColumn) != plan.newColumn))
+            return false;
         zip.EndDeflated();
     }
     zip.Finish(archive.Comment());

@@ -126,7 +126,48 @@ void SheetRewriter::Finish() {
     FlushOut();
 }
 
+// ScanLastUsedColumn reads the sheet's markup as written, in order: every
+// element called c or mergeCell counts wherever it is, a row element starts
+// the count of cells without a reference again, and it gives up on a
+// reference holding a character reference. The parser reports the same
+// elements in the same order with the same attribute values, save where a
+// reference holds one.
+void SheetRewriter::CountAsScan(const char* name, const char** attributes) {
+    const std::string_view local = LocalName(name);
+    if (local == "row") {
+        scanNext_ = 0;
+        return;
+    }
+    const bool cell = local == "c";
+    if (!cell && local != "mergeCell") return;
+    const char* reference = FindAttribute(attributes, cell ? "r" : "ref");
+    if (reference != nullptr && CurrentTag().find('&') != std::string_view::npos) {
+        scanUnsure_ = true;
+        return;
+    }
+    const std::string_view range = reference != nullptr ? reference : "";
+    if (cell) {
+        std::optional<CellReference> parsed;
+        if (!range.empty()) parsed = ParseCellReference(range);
+        const std::size_t column = parsed ? parsed->column : scanNext_;
+        ScanUse(column);
+        scanNext_ = column + 1;
+        return;
+    }
+    const std::size_t colon = range.find(':');
+    for (std::string_view corner :
+         {range.substr(0, colon),
+          colon == std::string_view::npos ? std::string_view() : range.substr(colon + 1)})
+        if (const std::optional<CellReference> parsed = ParseCellReference(corner)) ScanUse(parsed->column);
+}
+
+void SheetRewriter::ScanUse(std::size_t column) {
+    if (!scanLastColumn_ || column > *scanLastColumn_) scanLastColumn_ = column;
+    if (column >= plan_.newColumn) throw ColumnTaken();
+}
+
 void SheetRewriter::StartElement(const char* name, const char** attributes) {
+    if (checkColumn_) CountAsScan(name, attributes);
     SheetCells::StartElement(name, attributes);
     settled_ = std::max(settled_, EventOffset() + EventLength());
 }

@@ -36,9 +36,10 @@ public:
     /// range lies at or right of the new column.
     struct ColumnTaken {};
 
-    /// Makes a cell or merged range at or right of the new column throw
-    /// ColumnTaken: for a new column placed before the sheet was read
-    /// through.
+    /// For a new column placed before the sheet was read through: makes a
+    /// cell or merged range at or right of it throw ColumnTaken, and has
+    /// the sheet's elements counted as ScanLastUsedColumn counts them too,
+    /// for ScanAgrees.
     void CheckColumn() { checkColumn_ = true; }
 
     /// Takes the sheet's next bytes.
@@ -49,6 +50,12 @@ public:
     /// The rightmost column of a cell or merged range read so far, as
     /// SheetSurvey finds it.
     std::optional<std::size_t> LastUsedColumn() const { return lastColumn_; }
+
+    /// Under CheckColumn, after Finish: whether ScanLastUsedColumn gives
+    /// LastUsedColumn for this sheet, or gives up on it. False also where
+    /// that cannot be told from what the parser reports (a character
+    /// reference in a cell's reference).
+    bool ScanAgrees() const { return !scanUnsure_ && scanLastColumn_ == lastColumn_; }
 
 private:
     void RowStart(const char* name, const char** attributes, std::uint64_t number) override;
@@ -62,6 +69,8 @@ private:
 
     bool Takes(std::uint64_t row) const;
     void Use(std::size_t column);
+    void CountAsScan(const char* name, const char** attributes);
+    void ScanUse(std::size_t column);
     // Copies the part's bytes up to `offset` to the output.
     void CopyTo(std::uint64_t offset);
     // Replaces the tag being handled by `tag`.
@@ -76,6 +85,10 @@ private:
     std::string newLetters_;
     bool checkColumn_ = false;
     std::optional<std::size_t> lastColumn_;
+    // ScanLastUsedColumn's count, from the parser's events.
+    std::size_t scanNext_ = 0;
+    std::optional<std::size_t> scanLastColumn_;
+    bool scanUnsure_ = false;
 
     std::string held_;             // part bytes from heldStart_ on, not yet copied
     std::uint64_t heldStart_ = 0;  // offset of held_[0] in the part

@@ -73,129 +73,133 @@ bool SheetSurvey::Enough() const { return !wholeSheet_ && !collecting_; }
 
 namespace {
 
-constexpr std::size_t kCut = SIZE_MAX;
-constexpr std::size_t kRefused = SIZE_MAX - 1;
-constexpr std::size_t kLongestMarkup = std::size_t{1} << 20;
+// The scan of ScanLastUsedColumn, fed the sheet's bytes block by block; a tag
+// cut by a block's end waits for the next block.
+class ColumnScan {
+public:
+    // Returns false when the markup is beyond the scan.
+    bool Feed(const char* data, std::size_t size) {
+        std::string_view text;
+        if (carry_.empty()) {
+            text = std::string_view(data, size);
+        } else {
+            carry_.append(data, size);
+            text = carry_;
+        }
+        std::size_t at = 0;
+        while (at < text.size()) {
+            const char* open = static_cast<const char*>(std::memchr(text.data() + at, '<', text.size() - at));
+            if (open == nullptr) {
+                at = text.size();
+                break;
+            }
+            const std::size_t start = static_cast<std::size_t>(open - text.data());
+            const std::size_t end = Markup(text, start);
+            if (end == kCut) {
+                at = start;
+                break;
+            }
+            if (end == kRefused) return false;
+            at = end;
+        }
+        std::string rest(text.substr(at));
+        carry_ = std::move(rest);
+        return carry_.size() <= kLongestMarkup;
+    }
 
-std::size_t Skip(std::string_view text, std::size_t from, std::string_view until) {
-    const std::size_t found = text.find(until, from);
-    return found == std::string_view::npos ? kCut : found + until.size();
-}
+    bool Finish() const { return carry_.empty(); }
+    std::optional<std::size_t> LastColumn() const { return last_; }
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+private:
+    static constexpr std::size_t kCut = SIZE_MAX;
+    static constexpr std::size_t kRefused = SIZE_MAX - 1;
+    static constexpr std::size_t kLongestMarkup = std::size_t{1} << 20;
+
+    static std::size_t Skip(std::string_view text, std::size_t from, std::string_view until) {
+        const std::size_t found = text.find(until, from);
+        return found == std::string_view::npos ? kCut : found + until.size();
+    }
+
+    // Reads the markup that starts at text[start] ('<') and returns where
+    // it ends.
+    std::size_t Markup(std::string_view text, std::size_t start) {
+        const std::string_view from = text.substr(start);
+        if (from.size() < 9) return from.find('>') == std::string_view::npos ? kCut : Tag(text, start);
+        if (from.starts_with("<!--")) return Skip(text, start + 4, "-->");
+        if (from.starts_with("<![CDATA[")) return Skip(text, start + 9, "]]>");
+        if (from.starts_with("<?")) return Skip(text, start + 2, "?>");
+        if (from.starts_with("<!")) return kRefused;
+        return Tag(text, start);
+    }
+
+    std::size_t Tag(std::string_view text, std::size_t start) {
+        if (text.substr(start).starts_with("<!")) return kRefused;
+        if (start + 1 < text.size() && text[start + 1] == '/') return Skip(text, start, ">");
+        std::size_t at = start + 1;
+        while (at < text.size() && !IsSpace(text[at]) && text[at] != '>' && text[at] != '/') ++at;
+        std::string_view name = text.substr(start + 1, at - start - 1);
+        if (const std::size_t colon = name.find(':'); colon != std::string_view::npos)
+            name.remove_prefix(colon + 1);
+        std::string_view reference;
+        for (;;) {
+            while (at < text.size() && IsSpace(text[at])) ++at;
+            if (at >= text.size()) return kCut;
+            if (text[at] == '>' || text[at] == '/') break;
+            const std::size_t nameStart = at;
+            while (at < text.size() && text[at] != '=' && !IsSpace(text[at])) ++at;
+            const std::string_view attribute = text.substr(nameStart, at - nameStart);
+            while (at < text.size() && text[at] != '"' && text[at] != '\'') ++at;
+            if (at >= text.size()) return kCut;
+            const std::size_t close = text.find(text[at], at + 1);
+            if (close == std::string_view::npos) return kCut;
+            if ((name == "c" && attribute == "r") || (name == "mergeCell" && attribute == "ref"))
+                reference = text.substr(at + 1, close - at - 1);
+            at = close + 1;
+        }
+        const std::size_t end = Skip(text, at, ">");
+        if (end == kCut) return kCut;
+        if (name == "row") {
+            next_ = 0;
+        } else if (name == "c") {
+            if (reference.find('&') != std::string_view::npos) return kRefused;
+            std::optional<CellReference> cell;
+            if (!reference.empty()) cell = ParseCellReference(reference);
+            const std::size_t column = cell ? cell->column : next_;
+            Use(column);
+            next_ = column + 1;
+        } else if (name == "mergeCell") {
+            if (reference.find('&') != std::string_view::npos) return kRefused;
+            for (std::string_view corner :
+                 {reference.substr(0, reference.find(':')),
+                  reference.substr(std::min(reference.size(), reference.find(':') + 1))})
+                if (const std::optional<CellReference> cell = ParseCellReference(corner)) Use(cell->column);
+        }
+        return end;
+    }
+
+    static bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+    void Use(std::size_t column) {
+        if (!last_ || column > *last_) last_ = column;
+    }
+
+    std::string carry_;
+    std::size_t next_ = 0;
+    std::optional<std::size_t> last_;
+};
 
 }  // namespace
 
-void ColumnScan::Feed(const char* data, std::size_t size) {
-    if (!refused_ && !Scan(data, size)) refused_ = true;
-}
-
-std::optional<std::size_t> ColumnScan::LastColumn() const {
-    if (refused_ || !carry_.empty()) return std::nullopt;
-    return last_;
-}
-
-bool ColumnScan::Scan(const char* data, std::size_t size) {
-    std::string_view text;
-    if (carry_.empty()) {
-        text = std::string_view(data, size);
-    } else {
-        carry_.append(data, size);
-        text = carry_;
-    }
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const char* open = static_cast<const char*>(std::memchr(text.data() + at, '<', text.size() - at));
-        if (open == nullptr) {
-            at = text.size();
-            break;
-        }
-        const std::size_t start = static_cast<std::size_t>(open - text.data());
-        const std::size_t end = Markup(text, start);
-        if (end == kCut) {
-            at = start;
-            break;
-        }
-        if (end == kRefused) return false;
-        at = end;
-    }
-    std::string rest(text.substr(at));
-    carry_ = std::move(rest);
-    return carry_.size() <= kLongestMarkup;
-}
-
-// Reads the markup that starts at text[start] ('<') and returns where it
-// ends.
-std::size_t ColumnScan::Markup(std::string_view text, std::size_t start) {
-    const std::string_view from = text.substr(start);
-    if (from.size() < 9) return from.find('>') == std::string_view::npos ? kCut : Tag(text, start);
-    if (from.starts_with("<!--")) return Skip(text, start + 4, "-->");
-    if (from.starts_with("<![CDATA[")) return Skip(text, start + 9, "]]>");
-    if (from.starts_with("<?")) return Skip(text, start + 2, "?>");
-    if (from.starts_with("<!")) return kRefused;
-    return Tag(text, start);
-}
-
-std::size_t ColumnScan::Tag(std::string_view text, std::size_t start) {
-    if (text.substr(start).starts_with("<!")) return kRefused;
-    if (start + 1 < text.size() && text[start + 1] == '/') return Skip(text, start, ">");
-    std::size_t at = start + 1;
-    while (at < text.size() && !IsSpace(text[at]) && text[at] != '>' && text[at] != '/') ++at;
-    std::string_view name = text.substr(start + 1, at - start - 1);
-    if (const std::size_t colon = name.find(':'); colon != std::string_view::npos)
-        name.remove_prefix(colon + 1);
-    std::string_view reference;
-    for (;;) {
-        while (at < text.size() && IsSpace(text[at])) ++at;
-        if (at >= text.size()) return kCut;
-        if (text[at] == '>' || text[at] == '/') break;
-        const std::size_t nameStart = at;
-        while (at < text.size() && text[at] != '=' && !IsSpace(text[at])) ++at;
-        const std::string_view attribute = text.substr(nameStart, at - nameStart);
-        while (at < text.size() && text[at] != '"' && text[at] != '\'') ++at;
-        if (at >= text.size()) return kCut;
-        const std::size_t close = text.find(text[at], at + 1);
-        if (close == std::string_view::npos) return kCut;
-        if ((name == "c" && attribute == "r") || (name == "mergeCell" && attribute == "ref"))
-            reference = text.substr(at + 1, close - at - 1);
-        at = close + 1;
-    }
-    const std::size_t end = Skip(text, at, ">");
-    if (end == kCut) return kCut;
-    if (name == "row") {
-        next_ = 0;
-    } else if (name == "c") {
-        if (reference.find('&') != std::string_view::npos) return kRefused;
-        std::optional<CellReference> cell;
-        if (!reference.empty()) cell = ParseCellReference(reference);
-        const std::size_t column = cell ? cell->column : next_;
-        Use(column);
-        next_ = column + 1;
-    } else if (name == "mergeCell") {
-        if (reference.find('&') != std::string_view::npos) return kRefused;
-        for (std::string_view corner :
-             {reference.substr(0, reference.find(':')),
-              reference.substr(std::min(reference.size(), reference.find(':') + 1))})
-            if (const std::optional<CellReference> cell = ParseCellReference(corner)) Use(cell->column);
-    }
-    return end;
-}
-
-void ColumnScan::Use(std::size_t column) {
-    if (!last_ || column > *last_) last_ = column;
-}
-
 std::optional<std::size_t> ScanLastUsedColumn(const WorkbookArchive& archive, std::uint64_t index) {
-    struct Stop {};
+    struct Refused {};
     ColumnScan scan;
     try {
         archive.Read(index, [&scan](const char* data, std::size_t size) {
-            scan.Feed(data, size);
-            if (scan.Refused()) throw Stop();
+            if (!scan.Feed(data, size)) throw Refused();
         });
-    } catch (const Stop&) {
+    } catch (const Refused&) {
         return std::nullopt;
     }
+    if (!scan.Finish()) return std::nullopt;
     return scan.LastColumn();
 }
 

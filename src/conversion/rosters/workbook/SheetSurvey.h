@@ -4,8 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <string>
-#include <string_view>
 #include <vector>
 
 #include "rosters/NameColumn.h"
@@ -48,28 +46,6 @@ private:
     std::optional<std::size_t> lastColumn_;
     bool dimensionSeen_ = false;
     std::optional<std::size_t> dimensionColumn_;
-};
-
-/// The scan of ScanLastUsedColumn, fed a sheet's bytes block by block.
-class ColumnScan {
-public:
-    void Feed(const char* data, std::size_t size);
-    /// Whether the markup went beyond the scan: it then reads no further.
-    bool Refused() const { return refused_; }
-    /// After the last bytes: what ScanLastUsedColumn gives.
-    std::optional<std::size_t> LastColumn() const;
-
-private:
-    // Returns false when the markup is beyond the scan.
-    bool Scan(const char* data, std::size_t size);
-    std::size_t Markup(std::string_view text, std::size_t start);
-    std::size_t Tag(std::string_view text, std::size_t start);
-    void Use(std::size_t column);
-
-    bool refused_ = false;
-    std::string carry_;  // a tag cut by a block's end, waiting for the next block
-    std::size_t next_ = 0;
-    std::optional<std::size_t> last_;
 };
 
 /// The rightmost column of the sheet in entry `index` of `archive` that a
