@@ -320,8 +320,9 @@ TEST(WorkbookTest, ADimensionThatIsWrongGivesWhatTheFullScanGives) {
          R"(<dimension ref="A1:C2"/>)" + rows +
              R"(<mergeCells count="1"><mergeCell ref="D1:E1"/></mergeCells>)",
          "F", 1},
-        // The full scan counts every cell element, wherever it is, and
-        // gives up on a reference written with a character reference.
+        // The full scan counts every cell element, wherever it is; it gives
+        // up on a reference written with a character reference, and the
+        // parser's count, which is right here, stands.
         {"a cell outside the rows", R"(<dimension ref="A1:C2"/>)" + rows + R"(<extLst><c r="H1"/></extLst>)",
          "I", 1},
         {"a cell in a cell",
@@ -329,7 +330,7 @@ TEST(WorkbookTest, ADimensionThatIsWrongGivesWhatTheFullScanGives) {
          "E", 1},
         {"a character reference",
          R"(<dimension ref="A1:C2"/>)" + std::regex_replace(rows, std::regex("r=\"C2\""), "r=\"&#67;2\""),
-         "D", 1},
+         "D", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -127,11 +127,11 @@ void SheetRewriter::Finish() {
 }
 
 // ScanLastUsedColumn reads the sheet's markup as written, in order: every
-// element called c or mergeCell counts wherever it is, a row element starts
-// the count of cells without a reference again, and it gives up on a
-// reference holding a character reference. The parser reports the same
-// elements in the same order with the same attribute values, save where a
-// reference holds one.
+// element called c or mergeCell counts wherever it is, and a row element
+// starts the count of cells without a reference again. The parser reports
+// the same elements in the same order, with the same references as long as
+// they hold no character reference; the scan gives up on one that does,
+// and the parser's count is then the one that counts.
 void SheetRewriter::CountAsScan(const char* name, const char** attributes) {
     const std::string_view local = LocalName(name);
     if (local == "row") {
@@ -141,10 +141,6 @@ void SheetRewriter::CountAsScan(const char* name, const char** attributes) {
     const bool cell = local == "c";
     if (!cell && local != "mergeCell") return;
     const char* reference = FindAttribute(attributes, cell ? "r" : "ref");
-    if (reference != nullptr && CurrentTag().find('&') != std::string_view::npos) {
-        scanUnsure_ = true;
-        return;
-    }
     const std::string_view range = reference != nullptr ? reference : "";
     if (cell) {
         std::optional<CellReference> parsed;

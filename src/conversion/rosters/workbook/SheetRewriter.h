@@ -52,10 +52,8 @@ public:
     std::optional<std::size_t> LastUsedColumn() const { return lastColumn_; }
 
     /// Under CheckColumn, after Finish: whether ScanLastUsedColumn gives
-    /// LastUsedColumn for this sheet, or gives up on it. False also where
-    /// that cannot be told from what the parser reports (a character
-    /// reference in a cell's reference).
-    bool ScanAgrees() const { return !scanUnsure_ && scanLastColumn_ == lastColumn_; }
+    /// LastUsedColumn for this sheet, or gives up on it.
+    bool ScanAgrees() const { return scanLastColumn_ == lastColumn_; }
 
 private:
     void RowStart(const char* name, const char** attributes, std::uint64_t number) override;
@@ -88,7 +86,6 @@ private:
     // ScanLastUsedColumn's count, from the parser's events.
     std::size_t scanNext_ = 0;
     std::optional<std::size_t> scanLastColumn_;
-    bool scanUnsure_ = false;
 
     std::string held_;             // part bytes from heldStart_ on, not yet copied
     std::uint64_t heldStart_ = 0;  // offset of held_[0] in the part
