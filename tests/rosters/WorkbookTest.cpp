@@ -262,9 +262,11 @@ public:
     }
 };
 
+constexpr const char* kSharedStrings = "<si><t>姓名</t></si><si><t>张三</t></si>";
+
 // A workbook of one sheet, its entries stored: the worksheet element holds
-// `sheet`.
-std::string WorkbookOf(const std::string& sheet) {
+// `sheet`, the shared strings' element `strings`.
+std::string WorkbookOf(const std::string& sheet, const std::string& strings = kSharedStrings) {
     const std::pair<const char*, std::string> entries[] = {
         {"[Content_Types].xml",
          R"(<?xml version="1.0" encoding="UTF-8"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/><Default Extension="xml" ContentType="application/xml"/></Types>)"},
@@ -278,7 +280,8 @@ std::string WorkbookOf(const std::string& sheet) {
          R"(<?xml version="1.0" encoding="UTF-8"?><worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)" +
              sheet + "</worksheet>"},
         {"xl/sharedStrings.xml",
-         R"(<?xml version="1.0" encoding="UTF-8"?><sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><si><t>姓名</t></si><si><t>张三</t></si></sst>)"},
+         R"(<?xml version="1.0" encoding="UTF-8"?><sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)" +
+             strings + "</sst>"},
     };
     StringOutput out;
     ZipWriter zip(out);
@@ -352,6 +355,42 @@ TEST(WorkbookTest, ADimensionThatIsWrongGivesWhatTheFullScanGives) {
         EXPECT_EQ(NewCells(sheet, c.letters),
                   (std::vector<std::string>{std::string(c.letters) + "1 姓名拼音",
                                             std::string(c.letters) + "2 zhang san"}));
+    }
+}
+
+// The shared strings load while the sheet is read; a fault of theirs is
+// still the one told, wherever it lies and whatever else is wrong.
+TEST(WorkbookTest, AFaultInTheSharedStringsIsTheOneTold) {
+    const std::string rows = R"(<sheetData><row r="1"><c r="A1" t="s"><v>0</v></c></row>)"
+                             R"(<row r="2"><c r="A2" t="s"><v>1</v></c></row></sheetData>)";
+    // Far enough on that the strings before it are read back first.
+    std::string broken = kSharedStrings;
+    for (int i = 0; i < 10000; ++i) broken += "<si><t>王五</t></si>";
+    broken += "<si><t>李四</si>";
+    struct Case {
+        const char* what;
+        std::string sheet;
+    };
+    const Case cases[] = {
+        {"after the strings the sheet uses", R"(<dimension ref="A1:A2"/>)" + rows},
+        {"in a sheet without a name column",
+         R"(<sheetData><row r="1"><c r="A1"><v>1</v></c></row></sheetData>)"},
+        {"in a sheet that is not well-formed", "<sheetData><row></sheetData>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string workbook = WorkbookOf(c.sheet, broken);
+        for (const bool asList : {false, true}) {
+            const WorkbookArchive archive =
+                WorkbookArchive::OpenBuffer(workbook.data(), workbook.size(), "名单.xlsx");
+            RestartableOutput out;
+            try {
+                ConvertWorkbookArchive(archive, out, 5, NameMode::Table, {}, asList);
+                ADD_FAILURE() << "converted";
+            } catch (const RosterError& error) {
+                EXPECT_TRUE(test::Contains(error.what(), "sharedStrings.xml")) << error.what();
+            }
+        }
     }
 }
 
