@@ -189,10 +189,13 @@ std::size_t SharedStrings::Window(std::uint64_t offset, std::uint64_t fileSize) 
 }
 
 std::string_view SharedStrings::Get(std::size_t index) {
-    if (!loader_.joinable()) FlushWrites();
-    std::uint64_t groupStart = 0;
-    std::uint64_t fileSize = 0;
-    {
+    // Start from the cursor when the string is a little further on, else
+    // from the start of its group of 32, and skip the strings before it.
+    const bool fromCursor = index >= cursorIndex_ && index - cursorIndex_ < 32;
+    std::uint64_t offset = cursorOffset_;
+    // A string known to be in the file needs no word with the loading.
+    if (!fromCursor || index >= seenInFile_) {
+        if (!loader_.joinable()) FlushWrites();
         std::unique_lock lock(mutex_);
         published_.wait(lock, [&] { return index < inFile_ || !loading_; });
         if (index >= inFile_) {
@@ -200,13 +203,11 @@ std::string_view SharedStrings::Get(std::size_t index) {
             throw RosterError("单元格引用了不存在的共享文本（第 " + std::to_string(index + 1) +
                               " 条），文件可能已损坏");
         }
-        if (index >= 32) groupStart = every32_[index / 32 - 1];
-        fileSize = fileSize_;
+        if (!fromCursor) offset = index < 32 ? 0 : every32_[index / 32 - 1];
+        seenInFile_ = inFile_;
+        seenFileSize_ = fileSize_;
     }
-    // Start from the cursor when the string is a little further on, else
-    // from the start of its group of 32, and skip the strings before it.
-    const bool fromCursor = index >= cursorIndex_ && index - cursorIndex_ < 32;
-    std::uint64_t offset = fromCursor ? cursorOffset_ : groupStart;
+    const std::uint64_t fileSize = seenFileSize_;
     for (std::size_t skip = fromCursor ? index - cursorIndex_ : index % 32; skip > 0;) {
         const std::size_t held = Window(offset, fileSize);
         if (held == 0) break;

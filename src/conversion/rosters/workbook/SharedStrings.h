@@ -95,6 +95,9 @@ private:
     // a sheet read row by row are mostly a little further on.
     std::size_t cursorIndex_ = 0;
     std::uint64_t cursorOffset_ = 0;
+    // What the file was last seen to hold whole.
+    std::size_t seenInFile_ = 0;
+    std::uint64_t seenFileSize_ = 0;
 };
 
 }  // namespace quorvel

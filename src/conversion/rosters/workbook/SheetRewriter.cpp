@@ -188,8 +188,9 @@ void SheetRewriter::Out(std::string_view bytes) {
 }
 
 void SheetRewriter::FlushOut() {
-    if (!out_.empty()) zip_.Deflate(out_.data(), out_.size());
+    if (!out_.empty()) zip_.DeflateBlock(out_);
     out_.clear();
+    out_.reserve(kOutBlock);
 }
 
 void SheetRewriter::CopyTo(std::uint64_t offset) {
