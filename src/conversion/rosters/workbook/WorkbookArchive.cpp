@@ -25,8 +25,9 @@ namespace quorvel {
 namespace {
 
 constexpr unsigned char kCompoundFileMark[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+constexpr std::size_t kReadBlock = 1 << 16;
 // ReadAhead's blocks, and how many may wait for the reader.
-constexpr std::size_t kAheadBlock = 4 * WorkbookArchive::kReadBlock;
+constexpr std::size_t kAheadBlock = 1 << 18;
 constexpr std::size_t kBlocksAhead = 4;
 constexpr std::size_t kStreamBuffer = 1 << 20;
 
@@ -253,8 +254,7 @@ void WorkbookArchive::Read(std::uint64_t index,
 }
 
 void WorkbookArchive::ReadAhead(std::uint64_t index,
-                                const std::function<void(const char*, std::size_t)>& take,
-                                const std::function<void(const char*, std::size_t)>& look) const {
+                                const std::function<void(const char*, std::size_t)>& take) const {
     struct Stopped {};
     std::mutex mutex;
     std::condition_variable changed;
@@ -288,7 +288,6 @@ void WorkbookArchive::ReadAhead(std::uint64_t index,
                 if (got < 0) Fail(index, "无法解压");
                 if (got == 0) break;
                 block.size = static_cast<std::size_t>(got);
-                if (look) look(block.bytes.data(), block.size);
                 {
                     std::lock_guard lock(mutex);
                     full.push_back(std::move(block));

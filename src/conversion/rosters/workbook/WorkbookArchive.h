@@ -53,21 +53,16 @@ public:
     /// The entry's header fields, for copying it or writing it anew.
     ZipEntryFields FieldsOf(std::uint64_t index) const;
 
-    /// The blocks of Read: each this long, the last one shorter.
-    static constexpr std::size_t kReadBlock = 1 << 16;
-
     /// Passes the entry's content, uncompressed, to `take` a block at a time.
     /// Throws RosterError when it cannot be read (damaged data, wrong CRC,
     /// encrypted entry...).
     void Read(std::uint64_t index, const std::function<void(const char*, std::size_t)>& take) const;
 
     /// Read, with the entry decompressed on a thread of its own, a few
-    /// blocks ahead of `take`. `look`, when given, is shown each block first,
-    /// on that thread. The archive is not to be used otherwise until this
-    /// returns. Throws what Read throws, once `take` has had every block
-    /// that came before the fault.
-    void ReadAhead(std::uint64_t index, const std::function<void(const char*, std::size_t)>& take,
-                   const std::function<void(const char*, std::size_t)>& look = {}) const;
+    /// blocks ahead of `take`. The archive is not to be used otherwise until
+    /// this returns. Throws what Read throws, once `take` has had every
+    /// block that came before the fault.
+    void ReadAhead(std::uint64_t index, const std::function<void(const char*, std::size_t)>& take) const;
 
     /// Copies the entry to `out` as it is stored, without decompressing it.
     void CopyStored(std::uint64_t index, ZipWriter& out) const;
