@@ -36,10 +36,37 @@ std::optional<std::size_t> SheetCells::MergedRangeColumn(const char** attributes
 SheetCells::SheetCells(std::string part, std::string workbook, SharedStrings* strings)
     : XmlPart(std::move(part), std::move(workbook)), strings_(strings) {}
 
+// ScanLastUsedColumn reads the sheet's markup as written, in order: every
+// element called c or mergeCell counts wherever it is, and a row element
+// starts the count of cells without a reference again. The parser reports
+// the same elements in the same order, with the same references as long as
+// they hold no character reference (the scan gives up on one that does).
+void SheetCells::CountAsScan(std::string_view local, const char** attributes) {
+    if (local == "row") {
+        scanNext_ = 0;
+    } else if (local == "c") {
+        const char* reference = FindAttribute(attributes, "r");
+        std::optional<CellReference> cell;
+        if (reference != nullptr && *reference != '\0') cell = ParseCellReference(reference);
+        ScanCell(cell ? cell->column : scanNext_);
+    } else if (local == "mergeCell") {
+        if (const std::optional<std::size_t> column = MergedRangeColumn(attributes))
+            if (!scanLastColumn_ || *column > *scanLastColumn_) scanLastColumn_ = *column;
+    }
+}
+
+void SheetCells::ScanCell(std::size_t column) {
+    if (!scanLastColumn_ || column > *scanLastColumn_) scanLastColumn_ = column;
+    scanNext_ = column + 1;
+}
+
 void SheetCells::StartElement(const char* name, const char** attributes) {
-    if (inCell_ && !wantText_) return;
+    if (inCell_ && !wantText_ && !countAsScan_) return;
     const std::string_view local = LocalName(name);
+    // A cell of a row is counted below, with its reference read once.
+    if (countAsScan_ && (inCell_ || !inRow_ || local != "c")) CountAsScan(local, attributes);
     if (inCell_) {
+        if (!wantText_) return;
         if (local == "v") {
             inValue_ = true;
         } else if (local == "is") {
@@ -66,6 +93,7 @@ void SheetCells::StartElement(const char* name, const char** attributes) {
         }
         std::optional<CellReference> cell;
         if (reference != nullptr) cell = ParseCellReference(reference);
+        if (countAsScan_) ScanCell(cell ? cell->column : scanNext_);
         column_ = cell ? cell->column : nextColumn_;
         if (column_ > kLastSheetColumn) Fail("有超出最后一列（XFD）的单元格");
         nextColumn_ = column_ + 1;

@@ -19,26 +19,26 @@ constexpr std::size_t kOutBlock = std::size_t{1} << 18;
 bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // `tag` (a start tag as written) with the value of its attribute `name`
-// replaced by `value`; empty when it has no such attribute.
-std::string WithAttribute(std::string_view tag, std::string_view name, std::string_view value) {
+// replaced by `value`, into `result`; false when it has no such attribute.
+bool WithAttribute(std::string_view tag, std::string_view name, std::string_view value, std::string& result) {
     std::size_t i = 1;
     while (i < tag.size() && !IsXmlSpace(tag[i]) && tag[i] != '/' && tag[i] != '>') ++i;
     for (;;) {
         while (i < tag.size() && IsXmlSpace(tag[i])) ++i;
-        if (i >= tag.size() || tag[i] == '/' || tag[i] == '>') return {};
+        if (i >= tag.size() || tag[i] == '/' || tag[i] == '>') return false;
         const std::size_t nameStart = i;
         while (i < tag.size() && tag[i] != '=' && !IsXmlSpace(tag[i])) ++i;
         const std::string_view attribute = tag.substr(nameStart, i - nameStart);
         while (i < tag.size() && tag[i] != '"' && tag[i] != '\'') ++i;
-        if (i >= tag.size()) return {};
+        if (i >= tag.size()) return false;
         const std::size_t valueStart = i + 1;
         const std::size_t valueEnd = tag.find(tag[i], valueStart);
-        if (valueEnd == std::string_view::npos) return {};
+        if (valueEnd == std::string_view::npos) return false;
         if (attribute == name) {
-            std::string result(tag.substr(0, valueStart));
+            result.assign(tag.substr(0, valueStart));
             result += value;
             result += tag.substr(valueEnd);
-            return result;
+            return true;
         }
         i = valueEnd + 1;
     }
@@ -126,44 +126,7 @@ void SheetRewriter::Finish() {
     FlushOut();
 }
 
-// ScanLastUsedColumn reads the sheet's markup as written, in order: every
-// element called c or mergeCell counts wherever it is, and a row element
-// starts the count of cells without a reference again. The parser reports
-// the same elements in the same order, with the same references as long as
-// they hold no character reference; the scan gives up on one that does,
-// and the parser's count is then the one that counts.
-void SheetRewriter::CountAsScan(const char* name, const char** attributes) {
-    const std::string_view local = LocalName(name);
-    if (local == "row") {
-        scanNext_ = 0;
-        return;
-    }
-    const bool cell = local == "c";
-    if (!cell && local != "mergeCell") return;
-    const char* reference = FindAttribute(attributes, cell ? "r" : "ref");
-    const std::string_view range = reference != nullptr ? reference : "";
-    if (cell) {
-        std::optional<CellReference> parsed;
-        if (!range.empty()) parsed = ParseCellReference(range);
-        const std::size_t column = parsed ? parsed->column : scanNext_;
-        ScanUse(column);
-        scanNext_ = column + 1;
-        return;
-    }
-    const std::size_t colon = range.find(':');
-    for (std::string_view corner :
-         {range.substr(0, colon),
-          colon == std::string_view::npos ? std::string_view() : range.substr(colon + 1)})
-        if (const std::optional<CellReference> parsed = ParseCellReference(corner)) ScanUse(parsed->column);
-}
-
-void SheetRewriter::ScanUse(std::size_t column) {
-    if (!scanLastColumn_ || column > *scanLastColumn_) scanLastColumn_ = column;
-    if (column >= plan_.newColumn) throw ColumnTaken();
-}
-
 void SheetRewriter::StartElement(const char* name, const char** attributes) {
-    if (checkColumn_) CountAsScan(name, attributes);
     SheetCells::StartElement(name, attributes);
     settled_ = std::max(settled_, EventOffset() + EventLength());
 }
@@ -205,7 +168,7 @@ std::string_view SheetRewriter::CurrentTag() const {
                                           EventLength());
 }
 
-void SheetRewriter::ReplaceTag(const std::string& tag) {
+void SheetRewriter::ReplaceTag(std::string_view tag) {
     CopyTo(EventOffset());
     Out(tag);
     copied_ = EventOffset() + EventLength();
@@ -223,8 +186,7 @@ void SheetRewriter::OtherElement(std::string_view localName, const char** attrib
     if (widened == reference) return;
     std::string value;
     AppendEscaped(value, widened);
-    const std::string tag = WithAttribute(CurrentTag(), "ref", value);
-    if (!tag.empty()) ReplaceTag(tag);
+    if (WithAttribute(CurrentTag(), "ref", value, tag_)) ReplaceTag(tag_);
 }
 
 void SheetRewriter::RowStart(const char* name, const char** attributes, std::uint64_t number) {
@@ -236,8 +198,7 @@ void SheetRewriter::RowStart(const char* name, const char** attributes, std::uin
     if (spans == nullptr) return;
     const std::string widened = WidenedSpans(spans, plan_.newColumn + 1);
     if (widened == spans) return;
-    const std::string tag = WithAttribute(CurrentTag(), "spans", widened);
-    if (!tag.empty()) ReplaceTag(tag);
+    if (WithAttribute(CurrentTag(), "spans", widened, tag_)) ReplaceTag(tag_);
 }
 
 bool SheetRewriter::WantsText(std::uint64_t row, std::size_t column) {

@@ -40,7 +40,10 @@ public:
     /// cell or merged range at or right of it throw ColumnTaken, and has
     /// the sheet's elements counted as ScanLastUsedColumn counts them too,
     /// for ScanAgrees.
-    void CheckColumn() { checkColumn_ = true; }
+    void CheckColumn() {
+        checkColumn_ = true;
+        CountAsScan();
+    }
 
     /// Takes the sheet's next bytes.
     void Feed(const char* data, std::size_t size);
@@ -53,7 +56,7 @@ public:
 
     /// Under CheckColumn, after Finish: whether ScanLastUsedColumn gives
     /// LastUsedColumn for this sheet, or gives up on it.
-    bool ScanAgrees() const { return scanLastColumn_ == lastColumn_; }
+    bool ScanAgrees() const { return ScanLastColumn() == lastColumn_; }
 
 private:
     void RowStart(const char* name, const char** attributes, std::uint64_t number) override;
@@ -67,12 +70,10 @@ private:
 
     bool Takes(std::uint64_t row) const;
     void Use(std::size_t column);
-    void CountAsScan(const char* name, const char** attributes);
-    void ScanUse(std::size_t column);
     // Copies the part's bytes up to `offset` to the output.
     void CopyTo(std::uint64_t offset);
     // Replaces the tag being handled by `tag`.
-    void ReplaceTag(const std::string& tag);
+    void ReplaceTag(std::string_view tag);
     std::string_view CurrentTag() const;
     void Out(std::string_view bytes);
     void FlushOut();
@@ -83,9 +84,6 @@ private:
     std::string newLetters_;
     bool checkColumn_ = false;
     std::optional<std::size_t> lastColumn_;
-    // ScanLastUsedColumn's count, from the parser's events.
-    std::size_t scanNext_ = 0;
-    std::optional<std::size_t> scanLastColumn_;
 
     std::string held_;             // part bytes from heldStart_ on, not yet copied
     std::uint64_t heldStart_ = 0;  // offset of held_[0] in the part
@@ -98,6 +96,7 @@ private:
     std::string rowName_;
     std::string rowStyle_;
     std::string cell_;  // the new cell being written
+    std::string tag_;   // a tag being written anew
     std::vector<char> out_;
 };
 
