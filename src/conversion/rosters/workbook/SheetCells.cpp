@@ -41,7 +41,7 @@ SheetCells::SheetCells(std::string part, std::string workbook, SharedStrings* st
 // starts the count of cells without a reference again. The parser reports
 // the same elements in the same order, with the same references as long as
 // they hold no character reference (the scan gives up on one that does).
-void SheetCells::CountAsScan(std::string_view local, const char** attributes) {
+void SheetCells::CountLikeScan(std::string_view local, const char** attributes) {
     if (local == "row") {
         scanNext_ = 0;
     } else if (local == "c") {
@@ -64,7 +64,7 @@ void SheetCells::StartElement(const char* name, const char** attributes) {
     if (inCell_ && !wantText_ && !countAsScan_) return;
     const std::string_view local = LocalName(name);
     // A cell of a row is counted below, with its reference read once.
-    if (countAsScan_ && (inCell_ || !inRow_ || local != "c")) CountAsScan(local, attributes);
+    if (countAsScan_ && (inCell_ || !inRow_ || local != "c")) CountLikeScan(local, attributes);
     if (inCell_) {
         if (!wantText_) return;
         if (local == "v") {

@@ -57,7 +57,7 @@ protected:
     void Text(const char* text, int length) override;
 
 private:
-    void CountAsScan(std::string_view local, const char** attributes);
+    void CountLikeScan(std::string_view local, const char** attributes);
     void ScanCell(std::size_t column);
 
     SharedStrings* strings_;

@@ -54,8 +54,9 @@ public:
     /// SheetSurvey finds it.
     std::optional<std::size_t> LastUsedColumn() const { return lastColumn_; }
 
-    /// Under CheckColumn, after Finish: whether ScanLastUsedColumn gives
-    /// LastUsedColumn for this sheet, or gives up on it.
+    /// Under CheckColumn, after Finish: whether the last used column found
+    /// the careful way (ScanLastUsedColumn's, or the parser's where the scan
+    /// gives up) is LastUsedColumn.
     bool ScanAgrees() const { return ScanLastColumn() == lastColumn_; }
 
 private:
