@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The workbook reader and writer over any archive, and over any sheet and
 // shared strings XML in a sound archive. Whatever the input, a conversion
-// either fails with a ConversionError or writes an archive that opens again.
+// either fails with a ConversionError or writes an archive that opens again;
+// an output that can start again (the new column placed from the sheet's
+// dimension) gets what one that cannot gets.
 //
 // Input: one control byte, then the data. Control bit 0 clear: the data is
 // the workbook file. Set: the data is a sheet's XML, then optionally a NUL
@@ -34,6 +36,24 @@ public:
     void Write(const char* data, std::size_t size) override { bytes.append(data, size); }
     void Commit() override {}
 };
+
+class RestartableOutput : public StringOutput {
+public:
+    bool CanRestart() const override { return true; }
+    void Restart() override { bytes.clear(); }
+};
+
+// Converts the workbook into `out`; false when that fails as it may.
+bool Convert(const std::string& workbook, StringOutput& out, NameMode mode, bool asList) {
+    try {
+        const WorkbookArchive archive =
+            WorkbookArchive::OpenBuffer(workbook.data(), workbook.size(), "fuzz.xlsx");
+        ConvertWorkbookArchive(archive, out, 5, mode, RosterOptions{}, asList);
+    } catch (const ConversionError&) {
+        return false;
+    }
+    return true;
+}
 
 constexpr std::string_view kTypes =
     R"(<?xml version="1.0" encoding="UTF-8"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/><Default Extension="xml" ContentType="application/xml"/></Types>)";
@@ -101,13 +121,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const NameMode mode = control & 4 ? NameMode::Standard : NameMode::Table;
 
     StringOutput out;
-    try {
-        const WorkbookArchive archive =
-            WorkbookArchive::OpenBuffer(workbook.data(), workbook.size(), "fuzz.xlsx");
-        ConvertWorkbookArchive(archive, out, 5, mode, RosterOptions{}, asList);
-    } catch (const ConversionError&) {
-        return 0;
+    const bool converted = Convert(workbook, out, mode, asList);
+    if (!asList) {
+        RestartableOutput quick;
+        if (Convert(workbook, quick, mode, asList) != converted || quick.bytes != out.bytes) std::abort();
     }
+    if (!converted) return 0;
     if (!asList) {
         const WorkbookArchive archive =
             WorkbookArchive::OpenBuffer(workbook.data(), workbook.size(), "fuzz.xlsx");

@@ -12,7 +12,9 @@
 #include "rosters/ConvertRoster.h"
 #include "rosters/RosterErrors.h"
 #include "rosters/RosterOutput.h"
+#include "rosters/workbook/ConvertWorkbook.h"
 #include "rosters/workbook/SharedStrings.h"
+#include "rosters/workbook/WorkbookArchive.h"
 #include "rosters/workbook/ZipWriter.h"
 
 namespace quorvel {
@@ -248,6 +250,149 @@ public:
     void Write(const char* data, std::size_t size) override { bytes.append(data, size); }
     void Commit() override {}
 };
+
+// An output that can start again, counting how often it did.
+class RestartableOutput : public StringOutput {
+public:
+    int restarts = 0;
+    bool CanRestart() const override { return true; }
+    void Restart() override {
+        bytes.clear();
+        ++restarts;
+    }
+};
+
+constexpr const char* kSharedStrings = "<si><t>姓名</t></si><si><t>张三</t></si>";
+
+// A workbook of one sheet, its entries stored: the worksheet element holds
+// `sheet`, the shared strings' element `strings`.
+std::string WorkbookOf(const std::string& sheet, const std::string& strings = kSharedStrings) {
+    const std::pair<const char*, std::string> entries[] = {
+        {"[Content_Types].xml",
+         R"(<?xml version="1.0" encoding="UTF-8"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/><Default Extension="xml" ContentType="application/xml"/></Types>)"},
+        {"_rels/.rels",
+         R"(<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/></Relationships>)"},
+        {"xl/workbook.xml",
+         R"(<?xml version="1.0" encoding="UTF-8"?><workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets><sheet name="名单" sheetId="1" r:id="rId1"/></sheets></workbook>)"},
+        {"xl/_rels/workbook.xml.rels",
+         R"(<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/><Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings" Target="sharedStrings.xml"/></Relationships>)"},
+        {"xl/worksheets/sheet1.xml",
+         R"(<?xml version="1.0" encoding="UTF-8"?><worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)" +
+             sheet + "</worksheet>"},
+        {"xl/sharedStrings.xml",
+         R"(<?xml version="1.0" encoding="UTF-8"?><sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)" +
+             strings + "</sst>"},
+    };
+    StringOutput out;
+    ZipWriter zip(out);
+    for (const auto& [name, content] : entries) {
+        ZipEntryFields fields;
+        fields.name = name;
+        fields.size = fields.compressedSize = content.size();
+        fields.crc = static_cast<std::uint32_t>(
+            crc32(0, reinterpret_cast<const Bytef*>(content.data()), static_cast<uInt>(content.size())));
+        zip.BeginStored(fields);
+        zip.CopyStored(content.data(), content.size());
+        zip.EndStored();
+    }
+    zip.Finish("");
+    return std::move(out.bytes);
+}
+
+// The new column is placed from the sheet's dimension before the sheet is
+// read through; where the dimension is wrong, the output starts again and
+// must come out as when the column is found first.
+TEST(WorkbookTest, ADimensionThatIsWrongGivesWhatTheFullScanGives) {
+    const std::string rows =
+        R"(<sheetData><row r="1" spans="1:3"><c r="A1" t="s"><v>0</v></c><c r="B1"><v>1</v></c></row>)"
+        R"(<row r="2" spans="1:3"><c r="A2" t="s"><v>1</v></c><c r="B2"><v>2</v></c><c r="C2"><v>3</v></c></row>)"
+        R"(</sheetData>)";
+    struct Case {
+        const char* what;
+        std::string sheet;
+        const char* letters;
+        int restarts;
+    };
+    const Case cases[] = {
+        {"right", R"(<dimension ref="A1:C2"/>)" + rows, "D", 0},
+        {"no dimension", rows, "D", 0},
+        {"a cell right of it", R"(<dimension ref="A1:B2"/>)" + rows, "D", 1},
+        {"one cell", R"(<dimension ref="A1"/>)" + rows, "D", 1},
+        {"too wide", R"(<dimension ref="A1:G2"/>)" + rows, "D", 1},
+        {"a merged range right of it",
+         R"(<dimension ref="A1:C2"/>)" + rows +
+             R"(<mergeCells count="1"><mergeCell ref="D1:E1"/></mergeCells>)",
+         "F", 1},
+        // The full scan counts every cell element, wherever it is; it gives
+        // up on a reference written with a character reference, and the
+        // parser's count, which is right here, stands.
+        {"a cell outside the rows", R"(<dimension ref="A1:C2"/>)" + rows + R"(<extLst><c r="H1"/></extLst>)",
+         "I", 1},
+        {"a cell in a cell",
+         R"(<dimension ref="A1:C2"/>)" + std::regex_replace(rows, std::regex("<v>3</v>"), "<v>3</v><c/>"),
+         "E", 1},
+        {"a character reference",
+         R"(<dimension ref="A1:C2"/>)" + std::regex_replace(rows, std::regex("r=\"C2\""), "r=\"&#67;2\""),
+         "D", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string workbook = WorkbookOf(c.sheet);
+        const WorkbookArchive archive =
+            WorkbookArchive::OpenBuffer(workbook.data(), workbook.size(), "名单.xlsx");
+        StringOutput careful;  // cannot start again: finds the column first
+        ConvertWorkbookArchive(archive, careful, 5, NameMode::Table, {}, false);
+        RestartableOutput quick;
+        ConvertWorkbookArchive(archive, quick, 5, NameMode::Table, {}, false);
+        EXPECT_EQ(quick.restarts, c.restarts);
+        EXPECT_EQ(quick.bytes, careful.bytes);
+
+        test::TempFolder folder;
+        test::WriteFile(folder / "in.xlsx", workbook);
+        Convert(folder / "in.xlsx", folder / "out.xlsx");
+        EXPECT_EQ(test::ReadFile(folder / "out.xlsx"), careful.bytes);
+        const std::string sheet = ReadArchive(folder / "out.xlsx").at("xl/worksheets/sheet1.xml").content;
+        EXPECT_EQ(NewCells(sheet, c.letters),
+                  (std::vector<std::string>{std::string(c.letters) + "1 姓名拼音",
+                                            std::string(c.letters) + "2 zhang san"}));
+    }
+}
+
+// The shared strings load while the sheet is read; a fault of theirs is
+// still the one told, wherever it lies and whatever else is wrong.
+TEST(WorkbookTest, AFaultInTheSharedStringsIsTheOneTold) {
+    const std::string rows = R"(<sheetData><row r="1"><c r="A1" t="s"><v>0</v></c></row>)"
+                             R"(<row r="2"><c r="A2" t="s"><v>1</v></c></row></sheetData>)";
+    // Far enough on that the strings before it are read back first.
+    std::string broken = kSharedStrings;
+    for (int i = 0; i < 10000; ++i) broken += "<si><t>王五</t></si>";
+    broken += "<si><t>李四</si>";
+    struct Case {
+        const char* what;
+        std::string sheet;
+    };
+    const Case cases[] = {
+        {"after the strings the sheet uses", R"(<dimension ref="A1:A2"/>)" + rows},
+        {"in a sheet without a name column",
+         R"(<sheetData><row r="1"><c r="A1"><v>1</v></c></row></sheetData>)"},
+        {"in a sheet that is not well-formed", "<sheetData><row></sheetData>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string workbook = WorkbookOf(c.sheet, broken);
+        for (const bool asList : {false, true}) {
+            const WorkbookArchive archive =
+                WorkbookArchive::OpenBuffer(workbook.data(), workbook.size(), "名单.xlsx");
+            RestartableOutput out;
+            try {
+                ConvertWorkbookArchive(archive, out, 5, NameMode::Table, {}, asList);
+                ADD_FAILURE() << "converted";
+            } catch (const RosterError& error) {
+                EXPECT_TRUE(test::Contains(error.what(), "sharedStrings.xml")) << error.what();
+            }
+        }
+    }
+}
 
 // More entries than the end record can count: the ZIP64 end records.
 TEST(ZipWriterTest, CountsEntriesBeyondTheEndRecord) {

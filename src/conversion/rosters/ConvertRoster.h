@@ -69,8 +69,10 @@ void ConvertCsv(int sourceFd, const std::string& sourceName, RosterOutput& outpu
 /// name cell, or missing from the sheet, gives what a blank text line gives.
 ///
 /// Memory stays bounded whatever the sheet's size: the sheet is streamed
-/// twice (first for the name column and the last used column), and the
-/// shared strings wait in an unnamed temporary file. Throws RosterError when
+/// through once when its dimension gives the last used column and `output`
+/// can start again (should the dimension prove wrong), else twice (first for
+/// the last used column), and the shared strings wait in an unnamed
+/// temporary file. Throws RosterError when
 /// the source is not a workbook that can be read (a compound file: an old
 /// .xls or a workbook with a password; a damaged archive or part; XML with
 /// a document type declaration), has no such sheet, or has no name column;

@@ -20,6 +20,12 @@ public:
     virtual void Write(const char* data, std::size_t size) = 0;
     /// Puts the output in place. Throws TargetError when that fails.
     virtual void Commit() = 0;
+    /// Whether Restart can be called: whether what was written can still be
+    /// thrown away.
+    virtual bool CanRestart() const { return false; }
+    /// Throws away everything written, for the output to start again.
+    /// Throws TargetError when that fails.
+    virtual void Restart() {}
 };
 
 /// A target file, written through TargetWriter: replaced whole on Commit, or
@@ -30,6 +36,8 @@ public:
     explicit TargetOutput(const std::string& target) : writer_(target) {}
     void Write(const char* data, std::size_t size) override { writer_.Write(data, size); }
     void Commit() override { writer_.Commit(); }
+    bool CanRestart() const override { return true; }
+    void Restart() override { writer_.Rewind(); }
 
 private:
     TargetWriter writer_;

@@ -113,6 +113,11 @@ void TargetWriter::Write(const char* data, std::size_t size) {
     if (const int error = WriteAll(out_.Get(), data, size)) Fail("写入目标文件失败", error);
 }
 
+void TargetWriter::Rewind() {
+    if (::ftruncate(out_.Get(), 0) != 0 || ::lseek(out_.Get(), 0, SEEK_SET) != 0)
+        Fail("写入目标文件失败", errno);
+}
+
 void TargetWriter::Commit() {
     if (how_ == Replacement::InPlace)
         CommitInPlace();

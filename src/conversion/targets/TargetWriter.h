@@ -46,6 +46,9 @@ public:
 
     /// Writes all of `data`. Throws TargetError when the write fails.
     void Write(const char* data, std::size_t size);
+    /// Throws away what was written, to write it again from the start.
+    /// Throws TargetError when that fails.
+    void Rewind();
 
     /// Flushes, closes and puts the output in place of the target.
     /// Throws TargetError on any failure. The target is then unchanged,

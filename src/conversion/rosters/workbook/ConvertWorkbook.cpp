@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "rosters/workbook/ConvertWorkbook.h"
 
-#include <future>
+#include <algorithm>
+#include <functional>
 
 #include "rosters/CellNames.h"
 #include "rosters/ConvertRoster.h"
@@ -20,6 +21,102 @@ namespace {
 // is mostly its deflating.
 constexpr int kSheetDeflateLevel = 1;
 
+struct SheetToConvert {
+    const WorkbookSheet& sheet;
+    std::uint64_t index;
+    SharedStrings* strings;
+    std::optional<std::uint64_t> stringsIndex;
+};
+
+// The sheet's last used column, found the careful way: by the quick scan of
+// the whole sheet, or by the parser when the scan cannot vouch for it.
+std::optional<std::size_t> LastUsedColumn(const WorkbookArchive& archive, const SheetToConvert& sheet) {
+    if (const std::optional<std::size_t> scanned = ScanLastUsedColumn(archive, sheet.index)) return scanned;
+    SheetSurvey survey(sheet.sheet.part, archive.DisplayName(), sheet.strings, true);
+    survey.ParseEntry(archive, sheet.index);
+    return survey.LastUsedColumn();
+}
+
+std::size_t NewColumnRightOf(std::optional<std::size_t> lastColumn, std::size_t nameColumn) {
+    return std::max(lastColumn.value_or(0), nameColumn) + 1;
+}
+
+// Writes the workbook with the sheet rewritten by `plan`. With `check`, the
+// new column was placed from the sheet's dimension before the sheet was read
+// through: the sheet's last used column is then found while it is rewritten,
+// as LastUsedColumn finds it, and false comes back when the new column is
+// not the one right of it (what was written is then to be thrown away).
+bool WriteWorkbook(const WorkbookArchive& archive, const SheetToConvert& sheet, const SheetPlan& plan,
+                   CellNameWriter& names, RosterOutput& output, bool check) {
+    ZipWriter zip(output);
+    for (std::uint64_t index = 0; index < archive.EntryCount(); ++index) {
+        if (index != sheet.index) {
+            // An entry is copied as stored only once it has read back whole
+            // (its CRC matched): a damaged workbook is refused, not copied.
+            // The shared strings were read whole while loading.
+            if (index != sheet.stringsIndex) archive.Read(index, [](const char*, std::size_t) {});
+            archive.CopyStored(index, zip);
+            continue;
+        }
+        zip.BeginDeflated(archive.FieldsOf(index), kSheetDeflateLevel);
+        SheetRewriter rewriter(sheet.sheet.part, archive.DisplayName(), sheet.strings, plan, names, zip);
+        if (check) rewriter.CheckColumn();
+        try {
+            archive.ReadAhead(index,
+                              [&rewriter](const char* data, std::size_t size) { rewriter.Feed(data, size); });
+            rewriter.Finish();
+        } catch (const SheetRewriter::ColumnTaken&) {
+            return false;
+        }
+        // LastUsedColumn gives the scan's column where the scan agrees with
+        // the parser, and the parser's where it gives up.
+        if (check && (!rewriter.ScanAgrees() ||
+                      NewColumnRightOf(rewriter.LastUsedColumn(), plan.nameColumn) != plan.newColumn))
+            return false;
+        zip.EndDeflated();
+    }
+    zip.Finish(archive.Comment());
+    return true;
+}
+
+void ConvertSheet(const WorkbookArchive& archive, const SheetToConvert& sheet, RosterOutput& output,
+                  CellNameWriter& names, const RosterOptions& options, bool asList) {
+    const std::string& file = archive.DisplayName();
+    SheetSurvey survey(sheet.sheet.part, file, sheet.strings, false);
+    survey.ParseEntry(archive, sheet.index);
+    const NameColumn column =
+        FindNameColumn(survey.Rows(), options, "“" + file + "”的工作表“" + sheet.sheet.name + "”");
+
+    SheetPlan plan;
+    plan.nameColumn = column.column;
+    if (column.headerRow) plan.headerRow = survey.RowNumbers()[*column.headerRow];
+    plan.pinyinHeader = column.PinyinHeader();
+
+    if (asList) {
+        SheetNameList list(sheet.sheet.part, file, sheet.strings, plan, names, output);
+        list.ParseEntry(archive, sheet.index);
+        list.Finish();
+        return;
+    }
+
+    // The sheet's dimension gives its last used column up front, so the
+    // sheet need be read only once; whether it told the truth is known only
+    // at the end, and when it did not, the output starts again the careful
+    // way.
+    const std::optional<std::size_t> dimension = survey.DimensionColumn();
+    if (dimension && output.CanRestart()) {
+        plan.newColumn = NewColumnRightOf(dimension, column.column);
+        if (plan.newColumn <= kLastSheetColumn && WriteWorkbook(archive, sheet, plan, names, output, true))
+            return;
+        output.Restart();
+    }
+    plan.newColumn = NewColumnRightOf(LastUsedColumn(archive, sheet), column.column);
+    if (plan.newColumn > kLastSheetColumn)
+        throw RosterError("“" + file + "”的工作表“" + sheet.sheet.name +
+                          "”已用到最后一列（XFD），右边没有地方放拼音列，没有转换");
+    WriteWorkbook(archive, sheet, plan, names, output, false);
+}
+
 }  // namespace
 
 void ConvertWorkbookArchive(const WorkbookArchive& archive, RosterOutput& output, NameFormat format,
@@ -33,77 +130,25 @@ void ConvertWorkbookArchive(const WorkbookArchive& archive, RosterOutput& output
         throw RosterError("工作簿“" + file + "”中的工作表“" + sheet.name + "”找不到内容（“" + sheet.part +
                           "”），文件可能已损坏，没有转换");
 
-    // The scan for the last used column reads the sheet on a thread of its
-    // own, through a second opening of the archive, while the shared strings
-    // load. The second opening must show the same entry, or the scan is not
-    // used (the file may have been replaced in between).
-    std::future<std::optional<std::size_t>> scanned;
-    if (!asList) {
-        const ZipEntryFields sheetFields = archive.FieldsOf(*sheetIndex);
-        scanned = std::async(std::launch::async, [&archive, sheetFields, index = *sheetIndex] {
-            const WorkbookArchive again = archive.Reopen();
-            if (index >= again.EntryCount()) return std::optional<std::size_t>();
-            const ZipEntryFields fields = again.FieldsOf(index);
-            if (fields.name != sheetFields.name || fields.crc != sheetFields.crc ||
-                fields.size != sheetFields.size)
-                return std::optional<std::size_t>();
-            return ScanLastUsedColumn(again, index);
-        });
-    }
-
+    // The shared strings load on a thread of their own while the sheet is
+    // read; a cell waits for its string.
     std::optional<SharedStrings> strings;
     std::optional<std::uint64_t> stringsIndex;
     if (parts.sharedStrings) stringsIndex = archive.Find(*parts.sharedStrings);
     if (stringsIndex) {
         strings.emplace();
-        strings->Load(archive, *stringsIndex, *parts.sharedStrings);
+        strings->StartLoading(archive, *stringsIndex, *parts.sharedStrings);
     }
-    SharedStrings* shared = strings ? &*strings : nullptr;
-
-    // The first rows go through the parser; the last used column comes from
-    // the scan of the whole sheet, or, when the scan cannot vouch for it,
-    // from the parser too.
-    std::optional<std::size_t> lastColumn;
-    if (scanned.valid()) lastColumn = scanned.get();
-    SheetSurvey survey(sheet.part, file, shared, !asList && !lastColumn);
-    survey.ParseEntry(archive, *sheetIndex);
-    if (!lastColumn) lastColumn = survey.LastUsedColumn();
-    const NameColumn column =
-        FindNameColumn(survey.Rows(), options, "“" + file + "”的工作表“" + sheet.name + "”");
-
-    SheetPlan plan;
-    plan.nameColumn = column.column;
-    if (column.headerRow) plan.headerRow = survey.RowNumbers()[*column.headerRow];
-    plan.pinyinHeader = column.PinyinHeader();
-
-    if (asList) {
-        SheetNameList list(sheet.part, file, shared, plan, names, output);
-        list.ParseEntry(archive, *sheetIndex);
-        list.Finish();
-        return;
+    const SheetToConvert toConvert{sheet, *sheetIndex, strings ? &*strings : nullptr, stringsIndex};
+    try {
+        ConvertSheet(archive, toConvert, output, names, options, asList);
+    } catch (...) {
+        // The shared strings are read before the sheet: a fault of theirs
+        // is the one to tell.
+        if (strings) strings->WaitLoaded();
+        throw;
     }
-
-    plan.newColumn = std::max(lastColumn.value_or(0), column.column) + 1;
-    if (plan.newColumn > kLastSheetColumn)
-        throw RosterError("“" + file + "”的工作表“" + sheet.name +
-                          "”已用到最后一列（XFD），右边没有地方放拼音列，没有转换");
-
-    ZipWriter zip(output);
-    for (std::uint64_t index = 0; index < archive.EntryCount(); ++index) {
-        if (index != *sheetIndex) {
-            // An entry is copied as stored only once it has read back whole
-            // (its CRC matched): a damaged workbook is refused, not copied.
-            if (index != stringsIndex) archive.Read(index, [](const char*, std::size_t) {});
-            archive.CopyStored(index, zip);
-            continue;
-        }
-        zip.BeginDeflated(archive.FieldsOf(index), kSheetDeflateLevel);
-        SheetRewriter rewriter(sheet.part, file, shared, plan, names, zip);
-        archive.Read(index, [&rewriter](const char* data, std::size_t size) { rewriter.Feed(data, size); });
-        rewriter.Finish();
-        zip.EndDeflated();
-    }
-    zip.Finish(archive.Comment());
+    if (strings) strings->WaitLoaded();
 }
 
 void ConvertWorkbook(const std::string& source, RosterOutput& output, NameFormat format, NameMode mode,

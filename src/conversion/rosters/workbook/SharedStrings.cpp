@@ -88,6 +88,7 @@ SharedStrings::SharedStrings() {
 }
 
 SharedStrings::~SharedStrings() {
+    StopLoading();
     if (fd_ >= 0) ::close(fd_);
 }
 
@@ -97,12 +98,49 @@ void SharedStrings::Load(const WorkbookArchive& archive, std::uint64_t index, co
     FlushWrites();
 }
 
+void SharedStrings::StartLoading(const WorkbookArchive& archive, std::uint64_t index,
+                                 const std::string& partName) {
+    std::optional<WorkbookArchive> again = archive.ReopenSameEntry(index);
+    if (!again) return Load(archive, index, partName);
+    loading_ = true;
+    loader_ = std::thread([this, reopened = std::move(*again), index, partName] {
+        try {
+            Load(reopened, index, partName);
+        } catch (const Stopped&) {
+        } catch (...) {
+            std::lock_guard lock(mutex_);
+            loadError_ = std::current_exception();
+        }
+        {
+            std::lock_guard lock(mutex_);
+            loading_ = false;
+        }
+        published_.notify_all();
+    });
+}
+
+void SharedStrings::WaitLoaded() {
+    if (loader_.joinable()) loader_.join();
+    if (loadError_) std::rethrow_exception(loadError_);
+}
+
+void SharedStrings::StopLoading() {
+    if (!loader_.joinable()) return;
+    stop_ = true;
+    loader_.join();
+}
+
 void SharedStrings::FlushWrites() {
+    if (stop_.load(std::memory_order_relaxed)) throw Stopped();
     if (pending_.empty()) return;
     if (const int error = WriteAll(fd_, pending_.data(), pending_.size())) FailTemporary(error);
-    fileSize_ += pending_.size();
+    {
+        std::lock_guard lock(mutex_);
+        fileSize_ += pending_.size();
+        inFile_ = count_;
+    }
     pending_.clear();
-    windowSize_ = 0;
+    published_.notify_all();
 }
 
 void SharedStrings::Append(const char* text, std::size_t size) {
@@ -120,16 +158,24 @@ void SharedStrings::End() {
     Append(&end, 1);
     ++count_;
     // The next string starts after this NUL; every 32nd start is kept.
-    if (count_ % 32 == 0) every32_.push_back(fileSize_ + pending_.size());
+    if (count_ % 32 == 0) {
+        std::lock_guard lock(mutex_);
+        every32_.push_back(fileSize_ + pending_.size());
+    }
 }
 
-std::size_t SharedStrings::Window(std::uint64_t offset) {
+std::size_t SharedStrings::Window(std::uint64_t offset, std::uint64_t fileSize) {
     if (offset >= windowStart_ && offset < windowStart_ + windowSize_)
         return static_cast<std::size_t>(windowStart_ + windowSize_ - offset);
     if (window_.empty()) window_.resize(kWindow);
+    // Only what the file holds whole: the bytes after it may be being
+    // written.
+    const std::size_t want =
+        offset >= fileSize ? 0
+                           : static_cast<std::size_t>(std::min<std::uint64_t>(kWindow, fileSize - offset));
     std::size_t got = 0;
-    while (got < kWindow) {
-        const ssize_t n = ::pread(fd_, window_.data() + got, kWindow - got, static_cast<off_t>(offset + got));
+    while (got < want) {
+        const ssize_t n = ::pread(fd_, window_.data() + got, want - got, static_cast<off_t>(offset + got));
         if (n < 0) {
             if (errno == EINTR) continue;
             FailTemporary(errno);
@@ -143,16 +189,27 @@ std::size_t SharedStrings::Window(std::uint64_t offset) {
 }
 
 std::string_view SharedStrings::Get(std::size_t index) {
-    if (index >= count_)
-        throw RosterError("单元格引用了不存在的共享文本（第 " + std::to_string(index + 1) +
-                          " 条），文件可能已损坏");
-    FlushWrites();
     // Start from the cursor when the string is a little further on, else
     // from the start of its group of 32, and skip the strings before it.
     const bool fromCursor = index >= cursorIndex_ && index - cursorIndex_ < 32;
-    std::uint64_t offset = fromCursor ? cursorOffset_ : index < 32 ? 0 : every32_[index / 32 - 1];
+    std::uint64_t offset = cursorOffset_;
+    // A string known to be in the file needs no word with the loading.
+    if (!fromCursor || index >= seenInFile_) {
+        if (!loader_.joinable()) FlushWrites();
+        std::unique_lock lock(mutex_);
+        published_.wait(lock, [&] { return index < inFile_ || !loading_; });
+        if (index >= inFile_) {
+            if (loadError_) std::rethrow_exception(loadError_);
+            throw RosterError("单元格引用了不存在的共享文本（第 " + std::to_string(index + 1) +
+                              " 条），文件可能已损坏");
+        }
+        if (!fromCursor) offset = index < 32 ? 0 : every32_[index / 32 - 1];
+        seenInFile_ = inFile_;
+        seenFileSize_ = fileSize_;
+    }
+    const std::uint64_t fileSize = seenFileSize_;
     for (std::size_t skip = fromCursor ? index - cursorIndex_ : index % 32; skip > 0;) {
-        const std::size_t held = Window(offset);
+        const std::size_t held = Window(offset, fileSize);
         if (held == 0) break;
         const char* start = window_.data() + (offset - windowStart_);
         const void* end = std::memchr(start, '\0', held);
@@ -166,7 +223,7 @@ std::string_view SharedStrings::Get(std::size_t index) {
     cursorIndex_ = SIZE_MAX;  // until the string is read whole
     long_.clear();
     for (;;) {
-        const std::size_t held = Window(offset);
+        const std::size_t held = Window(offset, fileSize);
         if (held == 0) return long_;
         const char* start = window_.data() + (offset - windowStart_);
         const void* end = std::memchr(start, '\0', held);

@@ -1,10 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace quorvel {
@@ -16,6 +22,8 @@ class WorkbookArchive;
 /// hold), and memory keeps the file offset of every 32nd string. A string is
 /// read back with pread through a small window, which serves the nearly
 /// sequential lookups of a sheet read row by row without a system call each.
+/// The strings may load on a thread of their own while the sheet is read:
+/// a lookup then waits for its string.
 class SharedStrings {
 public:
     /// Longest text Get gives back, far above a cell's 32,767 characters.
@@ -31,6 +39,16 @@ public:
     /// is damaged, SourceError when the temporary file fails.
     void Load(const WorkbookArchive& archive, std::uint64_t index, const std::string& partName);
 
+    /// Load on a thread of its own, through a second opening of the archive;
+    /// Get waits for the strings it asks for. When the second opening fails
+    /// or does not show the same entry (the file was replaced in between),
+    /// this is Load. Errors of the loading come back from Get or
+    /// WaitLoaded.
+    void StartLoading(const WorkbookArchive& archive, std::uint64_t index, const std::string& partName);
+
+    /// Waits for StartLoading to finish; throws what Load would have.
+    void WaitLoaded();
+
     /// Adds strings one piece at a time: Append to the string being built,
     /// End to close it.
     void Append(const char* text, std::size_t size);
@@ -44,16 +62,30 @@ public:
     std::string_view Get(std::size_t index);
 
 private:
+    struct Stopped {};
+
     void FlushWrites();
-    // Makes the window hold the bytes at `offset` on (as many as the file
-    // has, up to the window's size) and returns how many it holds from there.
-    std::size_t Window(std::uint64_t offset);
+    void StopLoading();
+    // Makes the window hold the bytes at `offset` on (as many as the first
+    // `fileSize` bytes of the file have, up to the window's size) and
+    // returns how many it holds from there.
+    std::size_t Window(std::uint64_t offset, std::uint64_t fileSize);
 
     int fd_ = -1;
     std::vector<char> pending_;  // written text not yet in the file
+    std::size_t count_ = 0;      // strings ended, in the file or pending
+
+    // What the file holds whole, read by Get while the loading thread
+    // writes; guarded by mutex_.
+    std::mutex mutex_;
+    std::condition_variable published_;
     std::uint64_t fileSize_ = 0;
-    std::size_t count_ = 0;
-    std::vector<std::uint64_t> every32_;  // offset of strings 0, 32, 64...
+    std::size_t inFile_ = 0;              // strings wholly in the file
+    std::vector<std::uint64_t> every32_;  // offset of strings 32, 64, 96...
+    bool loading_ = false;
+    std::exception_ptr loadError_;
+    std::thread loader_;
+    std::atomic<bool> stop_ = false;
 
     std::vector<char> window_;
     std::uint64_t windowStart_ = 0;
@@ -63,6 +95,9 @@ private:
     // a sheet read row by row are mostly a little further on.
     std::size_t cursorIndex_ = 0;
     std::uint64_t cursorOffset_ = 0;
+    // What the file was last seen to hold whole.
+    std::size_t seenInFile_ = 0;
+    std::uint64_t seenFileSize_ = 0;
 };
 
 }  // namespace quorvel

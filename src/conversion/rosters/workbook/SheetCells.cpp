@@ -19,11 +19,52 @@ std::uint64_t ParseNumber(const char* text, std::uint64_t fallback) {
 
 }  // namespace
 
+std::optional<std::size_t> SheetCells::MergedRangeColumn(const char** attributes) {
+    const char* reference = FindAttribute(attributes, "ref");
+    if (reference == nullptr) return std::nullopt;
+    const std::string_view range = reference;
+    const std::size_t colon = range.find(':');
+    std::optional<std::size_t> last;
+    for (std::string_view corner :
+         {range.substr(0, colon),
+          colon == std::string_view::npos ? std::string_view() : range.substr(colon + 1)})
+        if (const std::optional<CellReference> cell = ParseCellReference(corner))
+            if (!last || cell->column > *last) last = cell->column;
+    return last;
+}
+
 SheetCells::SheetCells(std::string part, std::string workbook, SharedStrings* strings)
     : XmlPart(std::move(part), std::move(workbook)), strings_(strings) {}
 
+// ScanLastUsedColumn reads the sheet's markup as written, in order: every
+// element called c or mergeCell counts wherever it is, and a row element
+// starts the count of cells without a reference again. The parser reports
+// the same elements in the same order, with the same references as long as
+// they hold no character reference (the scan gives up on one that does).
+void SheetCells::CountLikeScan(std::string_view local, const char** attributes) {
+    if (local == "row") {
+        scanNext_ = 0;
+    } else if (local == "c") {
+        const char* reference = FindAttribute(attributes, "r");
+        std::optional<CellReference> cell;
+        if (reference != nullptr && *reference != '\0') cell = ParseCellReference(reference);
+        ScanCell(cell ? cell->column : scanNext_);
+    } else if (local == "mergeCell") {
+        if (const std::optional<std::size_t> column = MergedRangeColumn(attributes))
+            if (!scanLastColumn_ || *column > *scanLastColumn_) scanLastColumn_ = *column;
+    }
+}
+
+void SheetCells::ScanCell(std::size_t column) {
+    if (!scanLastColumn_ || column > *scanLastColumn_) scanLastColumn_ = column;
+    scanNext_ = column + 1;
+}
+
 void SheetCells::StartElement(const char* name, const char** attributes) {
+    if (inCell_ && !wantText_ && !countAsScan_) return;
     const std::string_view local = LocalName(name);
+    // A cell of a row is counted below, with its reference read once.
+    if (countAsScan_ && (inCell_ || !inRow_ || local != "c")) CountLikeScan(local, attributes);
     if (inCell_) {
         if (!wantText_) return;
         if (local == "v") {
@@ -38,15 +79,25 @@ void SheetCells::StartElement(const char* name, const char** attributes) {
         return;
     }
     if (inRow_ && local == "c") {
-        const char* reference = FindAttribute(attributes, "r");
+        // The attributes a cell may have are r, s and t (and cm, vm, ph):
+        // one pass finds them.
+        const char* reference = nullptr;
+        const char* style = nullptr;
+        const char* type = nullptr;
+        for (const char** attribute = attributes; *attribute != nullptr; attribute += 2) {
+            const char* attributeName = attribute[0];
+            if (attributeName[0] == '\0' || attributeName[1] != '\0') continue;
+            if (attributeName[0] == 'r' && reference == nullptr) reference = attribute[1];
+            if (attributeName[0] == 's' && style == nullptr) style = attribute[1];
+            if (attributeName[0] == 't' && type == nullptr) type = attribute[1];
+        }
         std::optional<CellReference> cell;
         if (reference != nullptr) cell = ParseCellReference(reference);
+        if (countAsScan_) ScanCell(cell ? cell->column : scanNext_);
         column_ = cell ? cell->column : nextColumn_;
         if (column_ > kLastSheetColumn) Fail("有超出最后一列（XFD）的单元格");
         nextColumn_ = column_ + 1;
-        const char* style = FindAttribute(attributes, "s");
         style_.assign(style != nullptr ? style : "");
-        const char* type = FindAttribute(attributes, "t");
         const std::string_view kind = type != nullptr ? type : "";
         kind_ = kind == "s" ? Kind::Shared : kind == "inlineStr" ? Kind::Inline : Kind::Other;
         inCell_ = true;

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -39,16 +40,34 @@ protected:
     /// An element outside the cells starts (dimension, mergeCell...).
     virtual void OtherElement(std::string_view /*localName*/, const char** /*attributes*/) {}
 
+    /// The rightmost column of either corner of the range that the
+    /// attributes of a mergeCell element name ("A1:D1"), none when neither
+    /// corner is a cell reference.
+    static std::optional<std::size_t> MergedRangeColumn(const char** attributes);
+
+    /// Has the sheet's elements counted as ScanLastUsedColumn counts them
+    /// too, from the parser's events, for ScanLastColumn.
+    void CountAsScan() { countAsScan_ = true; }
+    /// Under CountAsScan: the last used column ScanLastUsedColumn gives, if
+    /// it does not give up on the sheet.
+    std::optional<std::size_t> ScanLastColumn() const { return scanLastColumn_; }
+
     void StartElement(const char* name, const char** attributes) override;
     void EndElement(const char* name) override;
     void Text(const char* text, int length) override;
 
 private:
+    void CountLikeScan(std::string_view local, const char** attributes);
+    void ScanCell(std::size_t column);
+
     SharedStrings* strings_;
     bool inSheetData_ = false;
     bool inRow_ = false;
     std::uint64_t row_ = 0;
     std::size_t nextColumn_ = 0;
+    bool countAsScan_ = false;
+    std::size_t scanNext_ = 0;
+    std::optional<std::size_t> scanLastColumn_;
 
     // The cell being read.
     bool inCell_ = false;

@@ -19,32 +19,36 @@ constexpr std::size_t kOutBlock = std::size_t{1} << 18;
 bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // `tag` (a start tag as written) with the value of its attribute `name`
-// replaced by `value`; empty when it has no such attribute.
-std::string WithAttribute(std::string_view tag, std::string_view name, std::string_view value) {
+// replaced by `value`, into `result`; false when it has no such attribute.
+bool WithAttribute(std::string_view tag, std::string_view name, std::string_view value, std::string& result) {
     std::size_t i = 1;
     while (i < tag.size() && !IsXmlSpace(tag[i]) && tag[i] != '/' && tag[i] != '>') ++i;
     for (;;) {
         while (i < tag.size() && IsXmlSpace(tag[i])) ++i;
-        if (i >= tag.size() || tag[i] == '/' || tag[i] == '>') return {};
+        if (i >= tag.size() || tag[i] == '/' || tag[i] == '>') return false;
         const std::size_t nameStart = i;
         while (i < tag.size() && tag[i] != '=' && !IsXmlSpace(tag[i])) ++i;
         const std::string_view attribute = tag.substr(nameStart, i - nameStart);
         while (i < tag.size() && tag[i] != '"' && tag[i] != '\'') ++i;
-        if (i >= tag.size()) return {};
+        if (i >= tag.size()) return false;
         const std::size_t valueStart = i + 1;
         const std::size_t valueEnd = tag.find(tag[i], valueStart);
-        if (valueEnd == std::string_view::npos) return {};
+        if (valueEnd == std::string_view::npos) return false;
         if (attribute == name) {
-            std::string result(tag.substr(0, valueStart));
+            result.assign(tag.substr(0, valueStart));
             result += value;
             result += tag.substr(valueEnd);
-            return result;
+            return true;
         }
         i = valueEnd + 1;
     }
 }
 
 void AppendEscaped(std::string& out, std::string_view text) {
+    if (text.find_first_of("&<>\"") == std::string_view::npos) {
+        out += text;
+        return;
+    }
     for (char c : text) {
         switch (c) {
             case '&':
@@ -101,6 +105,11 @@ SheetRewriter::SheetRewriter(std::string part, std::string workbook, SharedStrin
 
 bool SheetRewriter::Takes(std::uint64_t row) const { return !plan_.headerRow || row >= *plan_.headerRow; }
 
+void SheetRewriter::Use(std::size_t column) {
+    if (!lastColumn_ || column > *lastColumn_) lastColumn_ = column;
+    if (checkColumn_ && column >= plan_.newColumn) throw ColumnTaken();
+}
+
 void SheetRewriter::Feed(const char* data, std::size_t size) {
     held_.append(data, size);
     fed_ += size;
@@ -142,8 +151,9 @@ void SheetRewriter::Out(std::string_view bytes) {
 }
 
 void SheetRewriter::FlushOut() {
-    if (!out_.empty()) zip_.Deflate(out_.data(), out_.size());
+    if (!out_.empty()) zip_.DeflateBlock(out_);
     out_.clear();
+    out_.reserve(kOutBlock);
 }
 
 void SheetRewriter::CopyTo(std::uint64_t offset) {
@@ -158,13 +168,17 @@ std::string_view SheetRewriter::CurrentTag() const {
                                           EventLength());
 }
 
-void SheetRewriter::ReplaceTag(const std::string& tag) {
+void SheetRewriter::ReplaceTag(std::string_view tag) {
     CopyTo(EventOffset());
     Out(tag);
     copied_ = EventOffset() + EventLength();
 }
 
 void SheetRewriter::OtherElement(std::string_view localName, const char** attributes) {
+    if (localName == "mergeCell") {
+        if (const std::optional<std::size_t> column = MergedRangeColumn(attributes)) Use(*column);
+        return;
+    }
     if (localName != "dimension") return;
     const char* reference = FindAttribute(attributes, "ref");
     if (reference == nullptr) return;
@@ -172,8 +186,7 @@ void SheetRewriter::OtherElement(std::string_view localName, const char** attrib
     if (widened == reference) return;
     std::string value;
     AppendEscaped(value, widened);
-    const std::string tag = WithAttribute(CurrentTag(), "ref", value);
-    if (!tag.empty()) ReplaceTag(tag);
+    if (WithAttribute(CurrentTag(), "ref", value, tag_)) ReplaceTag(tag_);
 }
 
 void SheetRewriter::RowStart(const char* name, const char** attributes, std::uint64_t number) {
@@ -185,8 +198,7 @@ void SheetRewriter::RowStart(const char* name, const char** attributes, std::uin
     if (spans == nullptr) return;
     const std::string widened = WidenedSpans(spans, plan_.newColumn + 1);
     if (widened == spans) return;
-    const std::string tag = WithAttribute(CurrentTag(), "spans", widened);
-    if (!tag.empty()) ReplaceTag(tag);
+    if (WithAttribute(CurrentTag(), "spans", widened, tag_)) ReplaceTag(tag_);
 }
 
 bool SheetRewriter::WantsText(std::uint64_t row, std::size_t column) {
@@ -195,6 +207,7 @@ bool SheetRewriter::WantsText(std::uint64_t row, std::size_t column) {
 
 void SheetRewriter::Cell(std::uint64_t row, std::size_t column, std::string_view style,
                          std::string_view text) {
+    Use(column);
     if (column != plan_.nameColumn || !Takes(row)) return;
     rowStyle_.assign(style);
     rowName_.assign(row == plan_.headerRow ? std::string_view(plan_.pinyinHeader) : names_.Name(text));
@@ -204,8 +217,8 @@ void SheetRewriter::Cell(std::uint64_t row, std::size_t column, std::string_view
 void SheetRewriter::RowEnd(std::uint64_t number, bool empty) {
     if (empty || !rowHasName_) return;
     CopyTo(EventOffset());
-    std::string cell;
-    cell.reserve(96 + rowName_.size());
+    std::string& cell = cell_;
+    cell.clear();
     cell += '<';
     cell += prefix_;
     cell += "c r=\"";

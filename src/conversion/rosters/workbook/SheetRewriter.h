@@ -32,10 +32,32 @@ public:
     SheetRewriter(std::string part, std::string workbook, SharedStrings* strings, const SheetPlan& plan,
                   CellNameWriter& names, ZipWriter& out);
 
+    /// Thrown by Feed and Finish under CheckColumn when a cell or merged
+    /// range lies at or right of the new column.
+    struct ColumnTaken {};
+
+    /// For a new column placed before the sheet was read through: makes a
+    /// cell or merged range at or right of it throw ColumnTaken, and has
+    /// the sheet's elements counted as ScanLastUsedColumn counts them too,
+    /// for ScanAgrees.
+    void CheckColumn() {
+        checkColumn_ = true;
+        CountAsScan();
+    }
+
     /// Takes the sheet's next bytes.
     void Feed(const char* data, std::size_t size);
     /// After the last bytes: passes everything on to `out`.
     void Finish();
+
+    /// The rightmost column of a cell or merged range read so far, as
+    /// SheetSurvey finds it.
+    std::optional<std::size_t> LastUsedColumn() const { return lastColumn_; }
+
+    /// Under CheckColumn, after Finish: whether the last used column found
+    /// the careful way (ScanLastUsedColumn's, or the parser's where the scan
+    /// gives up) is LastUsedColumn.
+    bool ScanAgrees() const { return ScanLastColumn() == lastColumn_; }
 
 private:
     void RowStart(const char* name, const char** attributes, std::uint64_t number) override;
@@ -48,10 +70,11 @@ private:
     void Text(const char* text, int length) override;
 
     bool Takes(std::uint64_t row) const;
+    void Use(std::size_t column);
     // Copies the part's bytes up to `offset` to the output.
     void CopyTo(std::uint64_t offset);
     // Replaces the tag being handled by `tag`.
-    void ReplaceTag(const std::string& tag);
+    void ReplaceTag(std::string_view tag);
     std::string_view CurrentTag() const;
     void Out(std::string_view bytes);
     void FlushOut();
@@ -60,6 +83,8 @@ private:
     CellNameWriter& names_;
     ZipWriter& zip_;
     std::string newLetters_;
+    bool checkColumn_ = false;
+    std::optional<std::size_t> lastColumn_;
 
     std::string held_;             // part bytes from heldStart_ on, not yet copied
     std::uint64_t heldStart_ = 0;  // offset of held_[0] in the part
@@ -71,6 +96,8 @@ private:
     bool rowHasName_ = false;
     std::string rowName_;
     std::string rowStyle_;
+    std::string cell_;  // the new cell being written
+    std::string tag_;   // a tag being written anew
     std::vector<char> out_;
 };
 

@@ -50,15 +50,19 @@ void SheetSurvey::Cell(std::uint64_t, std::size_t column, std::string_view, std:
 }
 
 void SheetSurvey::OtherElement(std::string_view localName, const char** attributes) {
+    if (localName == "dimension" && !dimensionSeen_ && rows_.empty()) {
+        dimensionSeen_ = true;
+        const char* reference = FindAttribute(attributes, "ref");
+        if (reference == nullptr) return;
+        const std::string_view range = reference;
+        const std::size_t colon = range.find(':');
+        const std::string_view last = colon == std::string_view::npos ? range : range.substr(colon + 1);
+        if (const std::optional<CellReference> cell = ParseCellReference(last))
+            dimensionColumn_ = cell->column;
+        return;
+    }
     if (localName != "mergeCell") return;
-    const char* reference = FindAttribute(attributes, "ref");
-    if (reference == nullptr) return;
-    const std::string_view range = reference;
-    const std::size_t colon = range.find(':');
-    for (std::string_view corner :
-         {range.substr(0, colon),
-          colon == std::string_view::npos ? std::string_view() : range.substr(colon + 1)})
-        if (const std::optional<CellReference> cell = ParseCellReference(corner)) Use(cell->column);
+    if (const std::optional<std::size_t> column = MergedRangeColumn(attributes)) Use(*column);
 }
 
 void SheetSurvey::Use(std::size_t column) {

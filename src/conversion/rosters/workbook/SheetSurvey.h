@@ -25,6 +25,10 @@ public:
     const std::vector<std::uint64_t>& RowNumbers() const { return rowNumbers_; }
     /// The rightmost column of a cell or merged range, none in an empty sheet.
     std::optional<std::size_t> LastUsedColumn() const { return lastColumn_; }
+    /// The rightmost column of the range the sheet's first dimension element
+    /// names, if it is before the first row and names one: what the sheet's
+    /// writer says its last used column is.
+    std::optional<std::size_t> DimensionColumn() const { return dimensionColumn_; }
 
 private:
     void RowStart(const char* name, const char** attributes, std::uint64_t number) override;
@@ -40,6 +44,8 @@ private:
     SheetRows rows_;
     std::vector<std::uint64_t> rowNumbers_;
     std::optional<std::size_t> lastColumn_;
+    bool dimensionSeen_ = false;
+    std::optional<std::size_t> dimensionColumn_;
 };
 
 /// The rightmost column of the sheet in entry `index` of `archive` that a

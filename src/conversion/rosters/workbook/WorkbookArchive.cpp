@@ -7,10 +7,14 @@
 
 #include <cctype>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "rosters/RosterErrors.h"
@@ -22,6 +26,9 @@ namespace {
 
 constexpr unsigned char kCompoundFileMark[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 constexpr std::size_t kReadBlock = 1 << 16;
+// ReadAhead's blocks, and how many may wait for the reader.
+constexpr std::size_t kAheadBlock = 1 << 18;
+constexpr std::size_t kBlocksAhead = 4;
 constexpr std::size_t kStreamBuffer = 1 << 20;
 
 bool EndsWithIgnoringCase(const std::string& text, std::string_view end) {
@@ -111,6 +118,19 @@ WorkbookArchive::WorkbookArchive(WorkbookArchive&& other) noexcept
 
 WorkbookArchive WorkbookArchive::Reopen() const {
     return data_ != nullptr ? OpenBuffer(data_, size_, displayName_) : Open(path_);
+}
+
+std::optional<WorkbookArchive> WorkbookArchive::ReopenSameEntry(std::uint64_t index) const {
+    try {
+        WorkbookArchive again = Reopen();
+        if (index >= again.EntryCount()) return std::nullopt;
+        const ZipEntryFields here = FieldsOf(index);
+        const ZipEntryFields there = again.FieldsOf(index);
+        if (there.name != here.name || there.crc != here.crc || there.size != here.size) return std::nullopt;
+        return again;
+    } catch (const SourceError&) {
+        return std::nullopt;
+    }
 }
 
 WorkbookArchive::~WorkbookArchive() {
@@ -231,6 +251,87 @@ void WorkbookArchive::Read(std::uint64_t index,
         if (got == 0) return;
         take(block.data(), static_cast<std::size_t>(got));
     }
+}
+
+void WorkbookArchive::ReadAhead(std::uint64_t index,
+                                const std::function<void(const char*, std::size_t)>& take) const {
+    struct Stopped {};
+    std::mutex mutex;
+    std::condition_variable changed;
+    struct Block {
+        std::vector<char> bytes;
+        std::size_t size = 0;
+    };
+    std::deque<Block> full;
+    std::vector<std::vector<char>> spare;
+    bool done = false;
+    bool stop = false;
+    std::exception_ptr error;
+
+    std::thread reader([&] {
+        try {
+            std::unique_ptr<zip_file_t, FileCloser> file(Libzip().zip_fopen_index(archive_, index, 0));
+            if (!file) Fail(index, "无法解压");
+            for (;;) {
+                Block block;
+                {
+                    std::unique_lock lock(mutex);
+                    changed.wait(lock, [&] { return full.size() < kBlocksAhead || stop; });
+                    if (stop) throw Stopped();
+                    if (!spare.empty()) {
+                        block.bytes = std::move(spare.back());
+                        spare.pop_back();
+                    }
+                }
+                block.bytes.resize(kAheadBlock);
+                const zip_int64_t got = Libzip().zip_fread(file.get(), block.bytes.data(), kAheadBlock);
+                if (got < 0) Fail(index, "无法解压");
+                if (got == 0) break;
+                block.size = static_cast<std::size_t>(got);
+                {
+                    std::lock_guard lock(mutex);
+                    full.push_back(std::move(block));
+                }
+                changed.notify_all();
+            }
+        } catch (const Stopped&) {
+        } catch (...) {
+            std::lock_guard lock(mutex);
+            error = std::current_exception();
+        }
+        {
+            std::lock_guard lock(mutex);
+            done = true;
+        }
+        changed.notify_all();
+    });
+
+    try {
+        for (;;) {
+            Block block;
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return !full.empty() || done; });
+                if (full.empty()) break;
+                block = std::move(full.front());
+                full.pop_front();
+            }
+            changed.notify_all();
+            take(block.bytes.data(), block.size);
+            std::lock_guard lock(mutex);
+            spare.push_back(std::move(block.bytes));
+        }
+    } catch (...) {
+        {
+            std::lock_guard lock(mutex);
+            stop = true;
+        }
+        changed.notify_all();
+        reader.join();
+        throw;
+    }
+    reader.join();
+    if (error) std::rethrow_exception(error);
 }
 
 void WorkbookArchive::CopyStored(std::uint64_t index, ZipWriter& out) const {

@@ -31,6 +31,11 @@ public:
     /// Open.
     WorkbookArchive Reopen() const;
 
+    /// Reopen, when that works and shows entry `index` as this archive does
+    /// (same name, size and CRC): the file may have been replaced in
+    /// between. None otherwise.
+    std::optional<WorkbookArchive> ReopenSameEntry(std::uint64_t index) const;
+
     WorkbookArchive(WorkbookArchive&& other) noexcept;
     WorkbookArchive& operator=(WorkbookArchive&&) = delete;
     ~WorkbookArchive();
@@ -52,6 +57,12 @@ public:
     /// Throws RosterError when it cannot be read (damaged data, wrong CRC,
     /// encrypted entry...).
     void Read(std::uint64_t index, const std::function<void(const char*, std::size_t)>& take) const;
+
+    /// Read, with the entry decompressed on a thread of its own, a few
+    /// blocks ahead of `take`. The archive is not to be used otherwise until
+    /// this returns. Throws what Read throws, once `take` has had every
+    /// block that came before the fault.
+    void ReadAhead(std::uint64_t index, const std::function<void(const char*, std::size_t)>& take) const;
 
     /// Copies the entry to `out` as it is stored, without decompressing it.
     void CopyStored(std::uint64_t index, ZipWriter& out) const;

@@ -10,14 +10,29 @@
 
 namespace quorvel {
 
+// These run for every element of a sheet: one pass over each name, and no
+// strlen.
 std::string_view LocalName(const char* qualifiedName) {
-    const char* colon = std::strchr(qualifiedName, ':');
-    return colon != nullptr ? std::string_view(colon + 1) : std::string_view(qualifiedName);
+    const char* start = qualifiedName;
+    const char* at = qualifiedName;
+    for (; *at != '\0'; ++at)
+        if (*at == ':' && start == qualifiedName) start = at + 1;
+    return std::string_view(start, static_cast<std::size_t>(at - start));
 }
+
+namespace {
+
+bool NameIs(const char* name, std::string_view wanted) {
+    for (const char c : wanted)
+        if (*name++ != c) return false;
+    return *name == '\0';
+}
+
+}  // namespace
 
 const char* FindAttribute(const char** attributes, std::string_view name) {
     for (; *attributes != nullptr; attributes += 2)
-        if (name == attributes[0]) return attributes[1];
+        if (NameIs(attributes[0], name)) return attributes[1];
     return nullptr;
 }
 

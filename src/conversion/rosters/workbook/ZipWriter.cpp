@@ -166,24 +166,38 @@ void ZipWriter::RunDeflate(int flush) {
     } while (zip_.avail_out == 0 || (flush == Z_FINISH));
 }
 
-void ZipWriter::Deflate(const char* data, std::size_t size) {
+std::vector<char> ZipWriter::WaitForRoom() {
     constexpr std::size_t kBlocksAhead = 4;
-    std::vector<char> block;
-    {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return blocks_.size() < kBlocksAhead || workerError_; });
-        if (workerError_) std::rethrow_exception(workerError_);
-        if (!spare_.empty()) {
-            block = std::move(spare_.back());
-            spare_.pop_back();
-        }
+    std::vector<char> spare;
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return blocks_.size() < kBlocksAhead || workerError_; });
+    if (workerError_) std::rethrow_exception(workerError_);
+    if (!spare_.empty()) {
+        spare = std::move(spare_.back());
+        spare_.pop_back();
     }
-    block.assign(data, data + size);
+    return spare;
+}
+
+void ZipWriter::Queue(std::vector<char> block) {
     {
         std::lock_guard lock(mutex_);
         blocks_.push_back(std::move(block));
     }
     changed_.notify_all();
+}
+
+void ZipWriter::Deflate(const char* data, std::size_t size) {
+    std::vector<char> block = WaitForRoom();
+    block.assign(data, data + size);
+    Queue(std::move(block));
+}
+
+void ZipWriter::DeflateBlock(std::vector<char>& block) {
+    std::vector<char> spare = WaitForRoom();
+    Queue(std::move(block));
+    block = std::move(spare);
+    block.clear();
 }
 
 void ZipWriter::Compress(const char* data, std::size_t size) {

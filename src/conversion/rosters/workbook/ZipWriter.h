@@ -62,6 +62,9 @@ public:
     /// output come back from Deflate or EndDeflated.
     void BeginDeflated(const ZipEntryFields& fields, int level);
     void Deflate(const char* data, std::size_t size);
+    /// Deflate for a whole block, which is taken over rather than copied;
+    /// `block` is left empty, with whatever room a block given back had.
+    void DeflateBlock(std::vector<char>& block);
     void EndDeflated();
 
     /// Writes the central directory and its end records; `comment` is the
@@ -79,6 +82,10 @@ private:
     void DeflateBlocks();
     void Compress(const char* data, std::size_t size);
     void StopWorker();
+    // Waits until the deflating thread has room for one more block, and
+    // gives back an empty one to reuse, if there is one.
+    std::vector<char> WaitForRoom();
+    void Queue(std::vector<char> block);
 
     RosterOutput& out_;
     std::vector<char> buffer_;
