@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "../rosters/StringOutputs.h"
 #include "rosters/ConvertRoster.h"
 #include "rosters/csv/CsvReader.h"
 #include "support/ConversionErrors.h"
@@ -28,12 +29,7 @@ namespace {
 
 using namespace quorvel;
 
-class StringOutput : public RosterOutput {
-public:
-    void Write(const char* data, std::size_t size) override { text.append(data, size); }
-    void Commit() override {}
-    std::string text;
-};
+using test::StringOutput;
 
 void Check(bool condition) {
     if (!condition) std::abort();
@@ -127,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static std::string source;
     static StringOutput output;
     source.clear();
-    output.text.clear();
+    output.bytes.clear();
     if ((placement & 7) == 1) {
         source = "\xE5\xA7\x93\xE5\x90\x8D,x\n";  // 姓名,x
         const std::size_t block = (placement & 0xC0) == 0xC0 ? CsvReader::kHeadSize : 64 * 1024;
@@ -155,9 +151,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         ConvertCsv(fd, "roster.csv", output, format, mode, options, asList);
         if (asList)
-            CheckList(output.text);
+            CheckList(output.bytes);
         else
-            CheckRoster(source, output.text);
+            CheckRoster(source, output.bytes);
     } catch (const ConversionError&) {
     }
     close(fd);

@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "../rosters/StringOutputs.h"
 #include "rosters/ConvertRoster.h"
 #include "rosters/RosterOutput.h"
 #include "rosters/workbook/ConvertWorkbook.h"
@@ -30,18 +31,8 @@ namespace {
 
 using namespace quorvel;
 
-class StringOutput : public RosterOutput {
-public:
-    std::string bytes;
-    void Write(const char* data, std::size_t size) override { bytes.append(data, size); }
-    void Commit() override {}
-};
-
-class RestartableOutput : public StringOutput {
-public:
-    bool CanRestart() const override { return true; }
-    void Restart() override { bytes.clear(); }
-};
+using test::RestartableOutput;
+using test::StringOutput;
 
 // Converts the workbook into `out`; false when that fails as it may.
 bool Convert(const std::string& workbook, StringOutput& out, NameMode mode, bool asList) {

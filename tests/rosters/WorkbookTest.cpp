@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "StringOutputs.h"
 #include "TestFiles.h"
 #include "batch/ConvertFile.h"
 #include "rosters/ConvertRoster.h"
@@ -244,23 +245,8 @@ TEST(SharedStringsTest, GivesBackEveryString) {
     EXPECT_THROW(strings.Get(texts.size()), RosterError);
 }
 
-class StringOutput : public RosterOutput {
-public:
-    std::string bytes;
-    void Write(const char* data, std::size_t size) override { bytes.append(data, size); }
-    void Commit() override {}
-};
-
-// An output that can start again, counting how often it did.
-class RestartableOutput : public StringOutput {
-public:
-    int restarts = 0;
-    bool CanRestart() const override { return true; }
-    void Restart() override {
-        bytes.clear();
-        ++restarts;
-    }
-};
+using test::RestartableOutput;
+using test::StringOutput;
 
 constexpr const char* kSharedStrings = "<si><t>姓名</t></si><si><t>张三</t></si>";
 
