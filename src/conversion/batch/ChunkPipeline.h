@@ -76,7 +76,7 @@ template <typename Names, typename Output>
 class ChunkPipeline {
 public:
     ChunkPipeline(SourceReader& reader, const Names& names, Output& output, ChunkShape shape)
-        : reader_(reader), names_(names), output_(output), shape_(shape), carried_(TextRoom()) {}
+        : reader_(reader), names_(names), output_(output), shape_(shape), carried_(TextRoom(shape)) {}
     ChunkPipeline(const ChunkPipeline&) = delete;
     ChunkPipeline& operator=(const ChunkPipeline&) = delete;
 
@@ -87,13 +87,13 @@ public:
     }
 
     void Run() {
-        Slot own(TextRoom(), 2 * shape_.chunkSize);
+        Slot own(shape_);
         Names names(names_);
         const std::size_t first = TakeChunk(own);
         if (first != kNoChunk && !ReadingOver()) {
             for (unsigned i = 0; i < shape_.helpers; ++i) {
                 helpers_.emplace_back([this] {
-                    Slot slot(TextRoom(), 2 * shape_.chunkSize);
+                    Slot slot(shape_);
                     TakeChunks(slot, Names(names_));
                 });
             }
@@ -115,16 +115,17 @@ public:
 private:
     static constexpr std::size_t kNoChunk = static_cast<std::size_t>(-1);
 
+    // The unfinished line carried from one chunk into the next is shorter
+    // than the chunk it ends: a chunk's worth plus one read.
+    static std::size_t TextRoom(const ChunkShape& shape) { return shape.chunkSize + shape.readSize; }
+
+    // A thread's chunk and its names.
     struct Slot {
-        Slot(std::size_t textRoom, std::size_t namesRoom) : text(textRoom), names(namesRoom) {}
+        explicit Slot(const ChunkShape& shape) : text(TextRoom(shape)), names(2 * shape.chunkSize) {}
         ByteBuffer text;
         std::size_t textSize = 0;
         ByteBuffer names;
     };
-
-    // The unfinished line carried from one chunk into the next is shorter
-    // than the chunk it ends: a chunk's worth plus one read.
-    std::size_t TextRoom() const { return shape_.chunkSize + shape_.readSize; }
 
     void TakeChunks(Slot& slot, const Names& names) {
         for (std::size_t turn; (turn = TakeChunk(slot)) != kNoChunk;)
