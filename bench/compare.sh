@@ -24,10 +24,8 @@ benchmarks=$build/bench/quorvel-bench-conversion
 command_line=$build/src/cli/quorvel-convert
 format=6
 
-die() {
-    echo "compare.sh: $*" >&2
-    exit 2
-}
+# shellcheck source=bench/measuring.sh
+source "$(dirname "$0")/measuring.sh"
 [[ $runs =~ ^[1-9][0-9]*$ ]] || die "QUORVEL_BENCH_RUNS must be a positive number"
 for tool in "$make_names" "$convert" "$convert_shared" "$command_line"; do
     [[ -x $tool ]] || die "$tool is missing: build $build first"
@@ -35,63 +33,7 @@ done
 [[ -x /usr/bin/time ]] || die "/usr/bin/time is missing: install GNU time (Debian package time)"
 command -v iconv >/dev/null || die "iconv is missing"
 
-# Sources and targets live in memory when /dev/shm is a usable tmpfs, so the
-# disk does not blur the comparison.
-if [[ $(stat -f -c %T /dev/shm 2>/dev/null) == tmpfs && -w /dev/shm ]]; then
-    work=$(mktemp -d /dev/shm/quorvel-bench.XXXXXX)
-else
-    work=$(mktemp -d)
-fi
-trap 'rm -rf "$work"' EXIT
-trap 'exit 130' INT TERM
 folder_kind=$(stat -f -c %T "$work")
-
-# run OUTPUT COMMAND...: runs COMMAND with its standard output in OUTPUT, and
-# stops the script when it fails.
-run() {
-    local output=$1
-    shift
-    if ! "$@" >"$output" 2>"$work/stderr"; then
-        echo "compare.sh: failed: $*" >&2
-        cat "$work/stderr" >&2
-        exit 2
-    fi
-}
-
-# timed OUTPUT COMMAND...: run, setting `elapsed` to its wall time in microseconds.
-timed() {
-    local start=$EPOCHREALTIME
-    run "$@"
-    local end=$EPOCHREALTIME
-    elapsed=$((${end/./} - ${start/./}))
-}
-
-# peak OUTPUT COMMAND...: runs COMMAND three times under GNU time, setting
-# `rss` to the largest peak resident memory in KiB (it varies by a few pages).
-peak() {
-    local output=$1 i kib
-    shift
-    rss=0
-    for ((i = 0; i < 3; i++)); do
-        run "$output" /usr/bin/time -f %M -o "$work/rss" "$@"
-        kib=$(tail -n 1 "$work/rss")
-        if ((kib > rss)); then rss=$kib; fi
-    done
-}
-
-median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-
-missed=()
-# judge WHAT VALUE OPERATOR LIMIT: sets `verdict` to whether VALUE meets the
-# target, and remembers WHAT when it does not.
-judge() {
-    if awk -v v="$2" -v op="$3" -v l="$4" 'BEGIN { exit !(op == "<=" ? v <= l : op == "<" ? v < l : v >= l) }'; then
-        verdict=met
-    else
-        verdict=MISSED
-        missed+=("$1")
-    fi
-}
 
 echo "Generating sources in $work ($folder_kind)..."
 run /dev/null "$make_names" 1000000 gbk "$work/gbk-1m.txt"

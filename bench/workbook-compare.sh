@@ -18,57 +18,15 @@ build=$(cd "${1:-${QUORVEL_BUILD_DIR:-$root/build}}" && pwd)
 runs=${QUORVEL_BENCH_RUNS:-5}
 convert=$build/bench/quorvel-bench-convert-workbook
 make_workbook=$build/bench/quorvel-bench-make-workbook
-die() { echo "workbook-compare.sh: $*" >&2; exit 2; }
+# shellcheck source=bench/measuring.sh
+source "$root/bench/measuring.sh"
 [[ -x $convert && -x $make_workbook ]] || die "build the benchmarks first (QUORVEL_BENCH=ON)"
 for tool in unzip gzip /usr/bin/time; do command -v "$tool" >/dev/null || die "$tool is missing"; done
-
-if [[ $(stat -f -c %T /dev/shm 2>/dev/null) == tmpfs && -w /dev/shm ]]; then
-    work=$(mktemp -d /dev/shm/quorvel-bench.XXXXXX)
-else
-    work=$(mktemp -d)
-fi
-trap 'rm -rf "$work"' EXIT
-trap 'exit 130' INT TERM
-
-run() {
-    if ! "$@" >/dev/null 2>"$work/stderr"; then
-        echo "workbook-compare.sh: failed: $*" >&2
-        cat "$work/stderr" >&2
-        exit 2
-    fi
-}
-# timed COMMAND...: sets `elapsed` to its wall time in microseconds.
-timed() {
-    local start=$EPOCHREALTIME
-    run "$@"
-    local end=$EPOCHREALTIME
-    elapsed=$((${end/./} - ${start/./}))
-}
-# peak COMMAND...: the largest peak resident memory of three runs, in KiB.
-peak() {
-    local i kib
-    rss=0
-    for ((i = 0; i < 3; i++)); do
-        run /usr/bin/time -f %M -o "$work/rss" "$@"
-        kib=$(tail -n 1 "$work/rss")
-        if ((kib > rss)); then rss=$kib; fi
-    done
-}
-median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-missed=()
-judge() {
-    if awk -v v="$2" -v op="$3" -v l="$4" 'BEGIN { exit !(op == "<=" ? v <= l : v < l) }'; then
-        verdict=met
-    else
-        verdict=MISSED
-        missed+=("$1")
-    fi
-}
 
 echo "Generating workbooks in $work (the largest takes a minute or two)..."
 declare -A rows=([100k]=100000 [1m]=1048575)
 for size in 100k 1m; do
-    run "$make_workbook" "${rows[$size]}" "$work/book-$size.xlsx"
+    run /dev/null "$make_workbook" "${rows[$size]}" "$work/book-$size.xlsx"
     printf '  book-%-4s %10d bytes, sheet %10d bytes\n' "$size" "$(stat -c %s "$work/book-$size.xlsx")" \
         "$(unzip -p "$work/book-$size.xlsx" xl/worksheets/sheet1.xml | wc -c)"
 done
@@ -76,14 +34,14 @@ done
 declare -A run_ms repack_ms ratio run_rss
 for size in 100k 1m; do
     book=$work/book-$size.xlsx
-    run "$convert" "$book" "$work/out.xlsx" 5  # untimed: caches warm
-    peak "$convert" "$book" "$work/out.xlsx" 5
+    run /dev/null "$convert" "$book" "$work/out.xlsx" 5  # untimed: caches warm
+    peak /dev/null "$convert" "$book" "$work/out.xlsx" 5
     run_rss[$size]=$rss
     convert_us=() repack_us=() ratios=()
     for ((i = 0; i < runs; i++)); do
-        timed "$convert" "$book" "$work/out.xlsx" 5
+        timed /dev/null "$convert" "$book" "$work/out.xlsx" 5
         convert_us+=("$elapsed")
-        timed bash -c 'unzip -p "$1" xl/worksheets/sheet1.xml | gzip -6 >/dev/null' - "$book"
+        timed /dev/null bash -c 'unzip -p "$1" xl/worksheets/sheet1.xml | gzip -6 >/dev/null' - "$book"
         repack_us+=("$elapsed")
         ratios+=("$(awk -v a="${convert_us[-1]}" -v b="$elapsed" 'BEGIN { printf "%.3f", a / b }')")
     done
