@@ -73,7 +73,7 @@ private:
 };
 
 /// Converts every line of `lines` with `names` (TableNames or StandardNames)
-/// and writes the names into `block` (an OutputBlock or a GrowingBlock), each
+/// and writes the names into `block` (an OutputBlock), each
 /// followed by CR LF. Names are written straight into the block through
 /// plain pointers, which the compiler can keep in registers across the loop.
 template <typename Names, typename Block>
@@ -106,7 +106,7 @@ void WriteLines(SourceLines& lines, Names& names, Block& block) {
 /// Converts the lines of `text`, whole lines held in memory, as WriteLines
 /// converts them from SourceLines (a break at the very end adds no line; text
 /// after the last break is a line), each line whole however long, and writes
-/// the names into `block`.
+/// the names into `block` (a GrowingBlock).
 template <typename Names, typename Block>
 void WriteTextLines(std::string_view text, const Names& names, Block& block) {
     const char* p = text.data();
