@@ -15,12 +15,13 @@ seconds=${1:-60}
 shift || true
 targets=("$@")
 ((${#targets[@]})) || targets=(convert_name_fuzzer source_reader_fuzzer target_name_fuzzer csv_roster_fuzzer workbook_fuzzer
-  chunk_pipeline_fuzzer)
+  chunk_pipeline_fuzzer xml_reader_fuzzer)
 
 # The longest input each target is given: the name model walks the whole
 # table per character, and the source reader's model calls iconv per byte.
 declare -A max_len=([convert_name_fuzzer]=512 [source_reader_fuzzer]=4096 [target_name_fuzzer]=4096
-                   [csv_roster_fuzzer]=8192 [workbook_fuzzer]=65536 [chunk_pipeline_fuzzer]=8192)
+                   [csv_roster_fuzzer]=8192 [workbook_fuzzer]=65536 [chunk_pipeline_fuzzer]=8192
+                   [xml_reader_fuzzer]=8192)
 
 "$root/scripts/install-deps.sh" --contributor
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \

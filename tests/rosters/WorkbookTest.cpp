@@ -286,9 +286,10 @@ std::string WorkbookOf(const std::string& sheet, const std::string& strings = kS
 }
 
 // The new column is placed from the sheet's dimension before the sheet is
-// read through; where the dimension is wrong, the output starts again and
-// must come out as when the column is found first.
-TEST(WorkbookTest, ADimensionThatIsWrongGivesWhatTheFullScanGives) {
+// read through, by the quick XML reader; where the dimension is wrong or the
+// reader leaves the sheet to expat, the output starts again and must come
+// out as when the column is found first.
+TEST(WorkbookTest, TheQuickWayGivesWhatTheCarefulWayGives) {
     const std::string rows =
         R"(<sheetData><row r="1" spans="1:3"><c r="A1" t="s"><v>0</v></c><c r="B1"><v>1</v></c></row>)"
         R"(<row r="2" spans="1:3"><c r="A2" t="s"><v>1</v></c><c r="B2"><v>2</v></c><c r="C2"><v>3</v></c></row>)"
@@ -320,6 +321,7 @@ TEST(WorkbookTest, ADimensionThatIsWrongGivesWhatTheFullScanGives) {
         {"a character reference",
          R"(<dimension ref="A1:C2"/>)" + std::regex_replace(rows, std::regex("r=\"C2\""), "r=\"&#67;2\""),
          "D", 0},
+        {"a comment, left to expat", R"(<dimension ref="A1:C2"/><!-- 名单 -->)" + rows, "D", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -341,6 +343,37 @@ TEST(WorkbookTest, ADimensionThatIsWrongGivesWhatTheFullScanGives) {
         EXPECT_EQ(NewCells(sheet, c.letters),
                   (std::vector<std::string>{std::string(c.letters) + "1 姓名拼音",
                                             std::string(c.letters) + "2 zhang san"}));
+    }
+}
+
+// A fault that the quick way meets is told as the careful way tells it.
+TEST(WorkbookTest, TheQuickWayTellsAFaultAsTheCarefulWayDoes) {
+    const std::string head =
+        R"(<dimension ref="A1:A2"/><sheetData><row r="1"><c r="A1" t="s"><v>0</v></c></row>)";
+    const std::string sheets[] = {
+        head + R"(<row r="2"><c r="A2" t="s"><v>1</v></c></row></sheetData><mergeCells></sheetData>)",
+        head + R"(<row r="2"><c r="XFE2" t="s"><v>1</v></c></row></sheetData>)",
+        head + R"(<row r="2"><c r="A2" t="s"><v>7</v></c></row></sheetData>)",
+        head + R"(<row r="2"><c r="A2" t="s"><v>1</v></c></row></sheetData><!DOCTYPE x>)",
+    };
+    for (const std::string& sheet : sheets) {
+        SCOPED_TRACE(sheet);
+        const std::string workbook = WorkbookOf(sheet);
+        const WorkbookArchive archive =
+            WorkbookArchive::OpenBuffer(workbook.data(), workbook.size(), "名单.xlsx");
+        std::string told[2];
+        for (const bool quick : {false, true}) {
+            StringOutput careful;
+            RestartableOutput restartable;
+            try {
+                ConvertWorkbookArchive(archive, quick ? restartable : careful, 5, NameMode::Table, {}, false);
+                ADD_FAILURE() << "converted";
+            } catch (const RosterError& error) {
+                told[quick] = error.what();
+            }
+        }
+        EXPECT_FALSE(told[0].empty());
+        EXPECT_EQ(told[1], told[0]);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "rosters/ConvertRoster.h"
 #include "rosters/NameColumn.h"
 #include "rosters/RosterErrors.h"
+#include "rosters/workbook/PlainXmlReader.h"
 #include "rosters/workbook/SharedStrings.h"
 #include "rosters/workbook/SheetRewriter.h"
 #include "rosters/workbook/SheetSurvey.h"
@@ -46,6 +47,9 @@ std::size_t NewColumnRightOf(std::optional<std::size_t> lastColumn, std::size_t 
 // through: the sheet's last used column is then found while it is rewritten,
 // as LastUsedColumn finds it, and false comes back when the new column is
 // not the one right of it (what was written is then to be thrown away).
+// That quick way also reads the sheet with PlainXmlReader, and gives false
+// too when the reader is unsure or the sheet fails: the careful way then
+// reads it with expat, and says what is wrong with it.
 bool WriteWorkbook(const WorkbookArchive& archive, const SheetToConvert& sheet, const SheetPlan& plan,
                    CellNameWriter& names, RosterOutput& output, bool check) {
     ZipWriter zip(output);
@@ -60,13 +64,21 @@ bool WriteWorkbook(const WorkbookArchive& archive, const SheetToConvert& sheet, 
         }
         zip.BeginDeflated(archive.FieldsOf(index), kSheetDeflateLevel);
         SheetRewriter rewriter(sheet.sheet.part, archive.DisplayName(), sheet.strings, plan, names, zip);
-        if (check) rewriter.CheckColumn();
+        if (check) {
+            rewriter.CheckColumn();
+            rewriter.ReadPlainly();
+        }
         try {
             archive.ReadAhead(index,
                               [&rewriter](const char* data, std::size_t size) { rewriter.Feed(data, size); });
             rewriter.Finish();
         } catch (const SheetRewriter::ColumnTaken&) {
             return false;
+        } catch (const PlainXmlReader::Unsure&) {
+            return false;
+        } catch (const SourceError&) {
+            if (check) return false;
+            throw;
         }
         // LastUsedColumn gives the scan's column where the scan agrees with
         // the parser, and the parser's where it gives up.

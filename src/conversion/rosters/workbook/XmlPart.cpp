@@ -59,7 +59,12 @@ XmlPart::XmlPart(std::string part, std::string workbook)
 
 XmlPart::~XmlPart() { XML_ParserFree(parser_); }
 
-void XmlPart::ReportText(bool on) { XML_SetCharacterDataHandler(parser_, on ? &XmlPart::OnText : nullptr); }
+void XmlPart::ReadPlainly() { plain_ = std::make_unique<PlainEvents>(*this); }
+
+void XmlPart::ReportText(bool on) {
+    if (plain_) return plain_->reader.ReportText(on);
+    XML_SetCharacterDataHandler(parser_, on ? &XmlPart::OnText : nullptr);
+}
 
 void XmlPart::Fail(const std::string& why) const {
     throw RosterError("工作簿“" + workbook_ + "”中的“" + part_ + "”" + why + "，没有转换");
@@ -111,6 +116,7 @@ void XmlPart::OnEntity(void* self, const XML_Char*, int, const XML_Char*, int, c
 }
 
 void XmlPart::Parse(const char* data, std::size_t size, bool final) {
+    if (plain_) return plain_->reader.Parse(data, size, final);
     do {
         const int piece = static_cast<int>(size > INT_MAX ? INT_MAX : size);
         size -= static_cast<std::size_t>(piece);

@@ -10,8 +10,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "rosters/workbook/PlainXmlReader.h"
 
 namespace quorvel {
 
@@ -48,6 +51,11 @@ public:
     /// Reads the whole entry `index` of `archive` through Parse.
     void ParseEntry(const WorkbookArchive& archive, std::uint64_t index);
 
+    /// Has the part read by PlainXmlReader instead of expat; before the
+    /// first Parse. Parse may then throw PlainXmlReader::Unsure, and the
+    /// part is to be read again by an XmlPart that uses expat.
+    void ReadPlainly();
+
 protected:
     virtual void StartElement(const char* name, const char** attributes) = 0;
     virtual void EndElement(const char* name) = 0;
@@ -59,8 +67,14 @@ protected:
 
     /// Where the event being handled starts in the part, and its length in
     /// bytes as written (0 for the end of an empty element).
-    std::uint64_t EventOffset() const { return static_cast<std::uint64_t>(XML_GetCurrentByteIndex(parser_)); }
-    std::size_t EventLength() const { return static_cast<std::size_t>(XML_GetCurrentByteCount(parser_)); }
+    std::uint64_t EventOffset() const {
+        return plain_ ? plain_->reader.EventOffset()
+                      : static_cast<std::uint64_t>(XML_GetCurrentByteIndex(parser_));
+    }
+    std::size_t EventLength() const {
+        return plain_ ? plain_->reader.EventLength()
+                      : static_cast<std::size_t>(XML_GetCurrentByteCount(parser_));
+    }
 
     /// Asks for character data to be reported (off at first).
     void ReportText(bool on);
@@ -69,6 +83,18 @@ protected:
     [[noreturn]] void Fail(const std::string& why) const;
 
 private:
+    // Passes PlainXmlReader's events on to the handlers.
+    struct PlainEvents final : PlainXmlReader::Handler {
+        explicit PlainEvents(XmlPart& part) : part(part), reader(*this) {}
+        void Start(const char* name, const char** attributes) override {
+            part.StartElement(name, attributes);
+        }
+        void End(const char* name) override { part.EndElement(name); }
+        void Text(const char* text, int length) override { part.Text(text, length); }
+        XmlPart& part;
+        PlainXmlReader reader;
+    };
+
     static void OnStart(void* self, const XML_Char* name, const XML_Char** attributes);
     static void OnEnd(void* self, const XML_Char* name);
     static void OnText(void* self, const XML_Char* text, int length);
@@ -82,6 +108,7 @@ private:
     std::string workbook_;
     std::exception_ptr error_;
     bool refused_ = false;
+    std::unique_ptr<PlainEvents> plain_;
 };
 
 }  // namespace quorvel
