@@ -4,6 +4,8 @@
 # `iconv -f GBK -t UTF-8` on the same generated names, alternating the two,
 # and checks the speed and memory targets. quorvel-convert, the command-line
 # program that users run, is timed on the same files beside the driver.
+# The CSV rosters are timed the same way, and the workbooks last, by
+# bench/workbook-compare.sh.
 # Builds nothing; build first:
 #   cmake -S . -B build -DCMAKE_BUILD_TYPE=Release && cmake --build build
 #   bench/compare.sh build
@@ -193,6 +195,13 @@ if [[ -x $benchmarks ]]; then
 else
     echo "ConvertName: $benchmarks is not built, no figure"
 fi
+
+echo
+echo "Workbooks (bench/workbook-compare.sh):"
+workbook_status=0
+"$(dirname "$0")/workbook-compare.sh" "$build" || workbook_status=$?
+((workbook_status != 2)) || exit 2
+((workbook_status == 0)) || missed+=("workbook (see above)")
 
 echo
 if ((${#missed[@]} > 0)); then

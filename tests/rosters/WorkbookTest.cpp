@@ -346,6 +346,21 @@ TEST(WorkbookTest, TheQuickWayGivesWhatTheCarefulWayGives) {
     }
 }
 
+// The fixtures' sheets with a dimension, as spreadsheet programs write them,
+// are read the quick way through, with the careful way's result.
+TEST(WorkbookTest, TheProgramsSheetsTakeTheQuickWay) {
+    for (const WorkbookCase& c : kWorkbookCases) {
+        SCOPED_TRACE(c.fixture);
+        const WorkbookArchive archive = WorkbookArchive::Open(kFixtures + "/" + c.fixture);
+        StringOutput careful;
+        ConvertWorkbookArchive(archive, careful, 5, NameMode::Table, {}, false);
+        RestartableOutput quick;
+        ConvertWorkbookArchive(archive, quick, 5, NameMode::Table, {}, false);
+        EXPECT_EQ(quick.restarts, 0);
+        EXPECT_EQ(quick.bytes, careful.bytes);
+    }
+}
+
 // A fault that the quick way meets is told as the careful way tells it.
 TEST(WorkbookTest, TheQuickWayTellsAFaultAsTheCarefulWayDoes) {
     const std::string head =

@@ -285,7 +285,8 @@ const char* PlainXmlReader::ReadStartTag(const char* p, const char* end, std::ui
     if (!kNameStart[static_cast<unsigned char>(*q)]) throw Unsure();
     q = SkipName(q, end);
     if (q == end) return nullptr;
-    scratch_.assign(p + 1, static_cast<std::size_t>(q - p - 1));
+    const std::size_t nameLength = static_cast<std::size_t>(q - p - 1);
+    scratch_.assign(p + 1, nameLength);
     scratch_ += '\0';
     attributeStarts_.clear();
     bool empty = false;
@@ -321,7 +322,9 @@ const char* PlainXmlReader::ReadStartTag(const char* p, const char* end, std::ui
         if (close == nullptr) return nullptr;
         if (attributeStarts_.size() == 2 * kMostAttributes) throw Unsure();
         for (std::size_t i = 0; i < attributeStarts_.size(); i += 2)
-            if (attributeName == scratch_.c_str() + attributeStarts_[i]) throw Unsure();
+            if (attributeName == std::string_view(scratch_.data() + attributeStarts_[i],
+                                                  attributeStarts_[i + 1] - attributeStarts_[i] - 1))
+                throw Unsure();
         attributeStarts_.push_back(scratch_.size());
         scratch_ += attributeName;
         scratch_ += '\0';
@@ -348,7 +351,7 @@ const char* PlainXmlReader::ReadStartTag(const char* p, const char* end, std::ui
         return q;
     }
     if (depth_ == open_.size()) open_.emplace_back();
-    open_[depth_++].assign(elementName);
+    open_[depth_++].assign(elementName, nameLength);
     return q;
 }
 
