@@ -9,13 +9,12 @@
 // the workbook file. Set: the data is a sheet's XML, then optionally a NUL
 // byte and the shared strings' XML, stored in an archive of the other parts.
 // Bit 1 asks for the plain list, bit 2 for the standard name mode.
-#include <zlib.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "../rosters/StoredWorkbook.h"
 #include "../rosters/StringOutputs.h"
 #include "rosters/ConvertRoster.h"
 #include "rosters/RosterOutput.h"
@@ -24,13 +23,13 @@
 #include "rosters/workbook/SheetSurvey.h"
 #include "rosters/workbook/WorkbookArchive.h"
 #include "rosters/workbook/WorkbookParts.h"
-#include "rosters/workbook/ZipWriter.h"
 #include "support/ConversionErrors.h"
 
 namespace {
 
 using namespace quorvel;
 
+using test::OneSheetWorkbook;
 using test::RestartableOutput;
 using test::StringOutput;
 
@@ -44,39 +43,6 @@ bool Convert(const std::string& workbook, StringOutput& out, NameMode mode, bool
         return false;
     }
     return true;
-}
-
-constexpr std::string_view kTypes =
-    R"(<?xml version="1.0" encoding="UTF-8"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/><Default Extension="xml" ContentType="application/xml"/></Types>)";
-constexpr std::string_view kPackageRelationships =
-    R"(<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/></Relationships>)";
-constexpr std::string_view kWorkbook =
-    R"(<?xml version="1.0" encoding="UTF-8"?><workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets><sheet name="S" sheetId="1" r:id="rId1"/></sheets></workbook>)";
-constexpr std::string_view kWorkbookRelationships =
-    R"(<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/><Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings" Target="sharedStrings.xml"/></Relationships>)";
-
-void Store(ZipWriter& zip, const char* name, std::string_view data) {
-    ZipEntryFields fields;
-    fields.name = name;
-    fields.size = fields.compressedSize = data.size();
-    fields.crc = static_cast<std::uint32_t>(
-        crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
-    zip.BeginStored(fields);
-    zip.CopyStored(data.data(), data.size());
-    zip.EndStored();
-}
-
-std::string ArchiveOf(std::string_view sheet, std::string_view sharedStrings) {
-    StringOutput out;
-    ZipWriter zip(out);
-    Store(zip, "[Content_Types].xml", kTypes);
-    Store(zip, "_rels/.rels", kPackageRelationships);
-    Store(zip, "xl/workbook.xml", kWorkbook);
-    Store(zip, "xl/_rels/workbook.xml.rels", kWorkbookRelationships);
-    Store(zip, "xl/worksheets/sheet1.xml", sheet);
-    Store(zip, "xl/sharedStrings.xml", sharedStrings);
-    zip.Finish("");
-    return std::move(out.bytes);
 }
 
 // The quick scan for the last used column must never stop short of what
@@ -103,7 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string workbook;
     if (control & 1) {
         const std::size_t split = rest.find('\0');
-        workbook = ArchiveOf(rest.substr(0, split),
+        workbook =
+            OneSheetWorkbook("S", rest.substr(0, split),
                              split == std::string_view::npos ? std::string_view() : rest.substr(split + 1));
     } else {
         workbook.assign(rest);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "StoredWorkbook.h"
 #include "StringOutputs.h"
 #include "TestFiles.h"
 #include "batch/ConvertFile.h"
@@ -253,36 +254,12 @@ constexpr const char* kSharedStrings = "<si><t>姓名</t></si><si><t>张三</t><
 // A workbook of one sheet, its entries stored: the worksheet element holds
 // `sheet`, the shared strings' element `strings`.
 std::string WorkbookOf(const std::string& sheet, const std::string& strings = kSharedStrings) {
-    const std::pair<const char*, std::string> entries[] = {
-        {"[Content_Types].xml",
-         R"(<?xml version="1.0" encoding="UTF-8"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/><Default Extension="xml" ContentType="application/xml"/></Types>)"},
-        {"_rels/.rels",
-         R"(<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/></Relationships>)"},
-        {"xl/workbook.xml",
-         R"(<?xml version="1.0" encoding="UTF-8"?><workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets><sheet name="名单" sheetId="1" r:id="rId1"/></sheets></workbook>)"},
-        {"xl/_rels/workbook.xml.rels",
-         R"(<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/><Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings" Target="sharedStrings.xml"/></Relationships>)"},
-        {"xl/worksheets/sheet1.xml",
-         R"(<?xml version="1.0" encoding="UTF-8"?><worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)" +
-             sheet + "</worksheet>"},
-        {"xl/sharedStrings.xml",
-         R"(<?xml version="1.0" encoding="UTF-8"?><sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)" +
-             strings + "</sst>"},
-    };
-    StringOutput out;
-    ZipWriter zip(out);
-    for (const auto& [name, content] : entries) {
-        ZipEntryFields fields;
-        fields.name = name;
-        fields.size = fields.compressedSize = content.size();
-        fields.crc = static_cast<std::uint32_t>(
-            crc32(0, reinterpret_cast<const Bytef*>(content.data()), static_cast<uInt>(content.size())));
-        zip.BeginStored(fields);
-        zip.CopyStored(content.data(), content.size());
-        zip.EndStored();
-    }
-    zip.Finish("");
-    return std::move(out.bytes);
+    return test::OneSheetWorkbook(
+        "名单",
+        R"(<?xml version="1.0" encoding="UTF-8"?><worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)" +
+            sheet + "</worksheet>",
+        R"(<?xml version="1.0" encoding="UTF-8"?><sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)" +
+            strings + "</sst>");
 }
 
 // The new column is placed from the sheet's dimension before the sheet is

@@ -6,6 +6,9 @@
 #include <cstring>
 #include <string_view>
 
+#include "encoding/CharacterDecoding.h"
+#include "encoding/Utf8Transcoder.h"
+
 namespace quorvel {
 namespace {
 
@@ -51,56 +54,17 @@ const char* SkipName(const char* p, const char* end) {
     return p;
 }
 
-// The length of the UTF-8 sequence at `p` if it is whole before `end` and
-// encodes a character XML allows, else 0.
-std::size_t Utf8Length(const char* p, const char* end) {
-    const auto* s = reinterpret_cast<const unsigned char*>(p);
-    const std::size_t room = static_cast<std::size_t>(end - p);
-    const unsigned char lead = s[0];
-    auto continuation = [&](std::size_t i) { return i < room && (s[i] & 0xC0) == 0x80; };
-    if (lead >= 0xC2 && lead <= 0xDF) return continuation(1) ? 2 : 0;
-    if (lead >= 0xE0 && lead <= 0xEF) {
-        if (!continuation(1) || !continuation(2)) return 0;
-        if (lead == 0xE0 && s[1] < 0xA0) return 0;                  // overlong
-        if (lead == 0xED && s[1] > 0x9F) return 0;                  // a surrogate
-        if (lead == 0xEF && s[1] == 0xBF && s[2] > 0xBD) return 0;  // U+FFFE, U+FFFF
-        return 3;
-    }
-    if (lead >= 0xF0 && lead <= 0xF4) {
-        if (!continuation(1) || !continuation(2) || !continuation(3)) return 0;
-        if (lead == 0xF0 && s[1] < 0x90) return 0;  // overlong
-        if (lead == 0xF4 && s[1] > 0x8F) return 0;  // past U+10FFFF
-        return 4;
-    }
-    return 0;
-}
-
-bool IsXmlChar(std::uint32_t c) {
+bool IsXmlChar(char32_t c) {
     return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
            (c >= 0x10000 && c <= 0x10FFFF);
 }
 
-std::size_t EncodeUtf8(std::uint32_t c, char* out) {
-    if (c < 0x80) {
-        out[0] = static_cast<char>(c);
-        return 1;
-    }
-    if (c < 0x800) {
-        out[0] = static_cast<char>(0xC0 | (c >> 6));
-        out[1] = static_cast<char>(0x80 | (c & 0x3F));
-        return 2;
-    }
-    if (c < 0x10000) {
-        out[0] = static_cast<char>(0xE0 | (c >> 12));
-        out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out[2] = static_cast<char>(0x80 | (c & 0x3F));
-        return 3;
-    }
-    out[0] = static_cast<char>(0xF0 | (c >> 18));
-    out[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out[3] = static_cast<char>(0x80 | (c & 0x3F));
-    return 4;
+// The length of the UTF-8 sequence at `p` if it is whole before `end` and
+// encodes a character XML allows, else 0.
+std::size_t Utf8Length(const char* p, const char* end) {
+    const CharacterStep step =
+        DecodeUtf8(reinterpret_cast<const unsigned char*>(p), static_cast<std::size_t>(end - p));
+    return step.wellFormed && IsXmlChar(step.codePoint) ? step.length : 0;
 }
 
 // The reference at `p` ('&') within a token ending before `end`: writes
@@ -114,15 +78,15 @@ const char* ReadReference(const char* p, const char* end, char* out, std::size_t
         const bool hex = name[1] == 'x';
         const std::string_view digits = name.substr(hex ? 2 : 1);
         if (digits.empty()) throw PlainXmlReader::Unsure();
-        std::uint32_t code = 0;
+        char32_t code = 0;
         for (const char c : digits) {
-            std::uint32_t digit;
+            char32_t digit;
             if (c >= '0' && c <= '9') {
-                digit = static_cast<std::uint32_t>(c - '0');
+                digit = static_cast<char32_t>(c - '0');
             } else if (hex && c >= 'a' && c <= 'f') {
-                digit = static_cast<std::uint32_t>(c - 'a' + 10);
+                digit = static_cast<char32_t>(c - 'a' + 10);
             } else if (hex && c >= 'A' && c <= 'F') {
-                digit = static_cast<std::uint32_t>(c - 'A' + 10);
+                digit = static_cast<char32_t>(c - 'A' + 10);
             } else {
                 throw PlainXmlReader::Unsure();
             }
@@ -130,7 +94,7 @@ const char* ReadReference(const char* p, const char* end, char* out, std::size_t
             if (code > 0x10FFFF) throw PlainXmlReader::Unsure();
         }
         if (!IsXmlChar(code)) throw PlainXmlReader::Unsure();
-        written = EncodeUtf8(code, out);
+        written = static_cast<std::size_t>(PutUtf8(code, out) - out);
         return semicolon + 1;
     }
     char c;
