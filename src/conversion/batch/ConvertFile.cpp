@@ -86,7 +86,16 @@ void CheckFormat(NameFormat format) { LayoutOf(format); }
     }
 }
 
-void Convert(SourceReader& reader, const FileOrStream& target, NameFormat format, NameMode mode) {
+// Past the last chance to stop: a target file is put in place whole.
+void BeginCommit(RunProgress* progress) {
+    if (!progress) return;
+    progress->CheckCancelled();
+    progress->BeginCommit();
+}
+
+void Convert(SourceReader& reader, const FileOrStream& target, NameFormat format, NameMode mode,
+             RunProgress* progress) {
+    if (progress) reader.WatchBy(*progress);
     if (target.IsStream()) {
         StreamOutput output(target.Fd(), target.Name());
         try {
@@ -102,6 +111,7 @@ void Convert(SourceReader& reader, const FileOrStream& target, NameFormat format
     } catch (const SourceError&) {
         RethrowTelling("。没有写入任何内容");
     }
+    BeginCommit(progress);
     writer.Commit();
 }
 
@@ -116,14 +126,14 @@ bool WantsNameList(const FileOrStream& target) {
 // `file` is the source, opened and checked by OpenSource: a CSV file is read
 // from it; libzip opens a workbook again by its path.
 void ConvertRoster(RosterKind kind, const FileDescriptor& file, const std::string& source,
-                   const FileOrStream& target, NameFormat format, NameMode mode,
-                   const RosterOptions& options) {
+                   const FileOrStream& target, NameFormat format, NameMode mode, const RosterOptions& options,
+                   RunProgress* progress) {
     const bool asList = WantsNameList(target);
     auto run = [&](RosterOutput& output) {
         if (kind == RosterKind::Csv)
-            ConvertCsv(file.Get(), source, output, format, mode, options, asList);
+            ConvertCsv(file.Get(), source, output, format, mode, options, asList, progress);
         else
-            ConvertWorkbook(source, output, format, mode, options, asList);
+            ConvertWorkbook(source, output, format, mode, options, asList, progress);
     };
     if (target.IsStream()) {
         DescriptorOutput output(target.Fd(), target.Name());
@@ -136,13 +146,14 @@ void ConvertRoster(RosterKind kind, const FileDescriptor& file, const std::strin
     } catch (const SourceError&) {
         RethrowTelling("。没有写入任何内容");
     }
+    BeginCommit(progress);
     output.Commit();
 }
 
 }  // namespace
 
 bool ConvertFile(const FileOrStream& source, const FileOrStream& target, NameFormat format,
-                 UserNotifier& notifier, NameMode mode, const RosterOptions& roster) {
+                 UserNotifier& notifier, NameMode mode, const RosterOptions& roster, RunProgress* progress) {
     CheckFormat(format);
     std::optional<SourceReader> reader;
     if (source.IsStream()) {
@@ -154,13 +165,13 @@ bool ConvertFile(const FileOrStream& source, const FileOrStream& target, NameFor
             return false;
         }
         if (const std::optional<RosterKind> kind = RosterKindOf(source.Name())) {
-            ConvertRoster(*kind, file, source.Name(), target, format, mode, roster);
+            ConvertRoster(*kind, file, source.Name(), target, format, mode, roster, progress);
             notifier.ShowMessage(kDoneMessage);
             return true;
         }
         reader.emplace(std::move(file), source.Name(), LineEncodingFor(mode));
     }
-    Convert(*reader, target, format, mode);
+    Convert(*reader, target, format, mode, progress);
     notifier.ShowMessage(kDoneMessage);
     return true;
 }

@@ -7,6 +7,7 @@
 #include "names/NameMode.h"
 #include "names/NameRomanisation.h"
 #include "rosters/RosterOptions.h"
+#include "support/RunProgress.h"
 
 namespace quorvel {
 
@@ -75,7 +76,13 @@ private:
 /// stream target or a target file named *.txt, the plain list of its names.
 /// `roster` says which sheet and column hold the names. A roster's failures
 /// are SourceErrors (RosterError) and TargetErrors too.
+///
+/// With `progress`, the run reports how far it has read (RunProgress) and
+/// stops at its next read once a cancel is asked of it: it throws
+/// RunCancelled, and a target file is left as it was. Once the run has
+/// begun to put a target file in place, it finishes.
 bool ConvertFile(const FileOrStream& source, const FileOrStream& target, NameFormat format,
-                 UserNotifier& notifier, NameMode mode = NameMode::Table, const RosterOptions& roster = {});
+                 UserNotifier& notifier, NameMode mode = NameMode::Table, const RosterOptions& roster = {},
+                 RunProgress* progress = nullptr);
 
 }  // namespace quorvel

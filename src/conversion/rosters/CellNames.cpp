@@ -10,11 +10,13 @@ CellNameWriter::CellNameWriter(NameFormat format, NameMode mode)
 
 template <typename Writer>
 std::string_view CellNameWriter::Write(const Writer& writer, std::string_view line) {
+    ++written_;
     name_.resize(ConvertedNameCapacity(line.size()));
     return {name_.data(), static_cast<std::size_t>(writer.Write(line, name_.data()) - name_.data())};
 }
 
 std::string_view CellNameWriter::WriteGb18030(std::string_view line) {
+    ++written_;
     name_.resize(ConvertedNameCapacity(line.size()));
     return {name_.data(),
             static_cast<std::size_t>(standard_.WriteGb18030(line, name_.data()) - name_.data())};

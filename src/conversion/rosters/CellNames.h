@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,9 @@ public:
     std::string_view LineName(std::string_view utf8Cell);
     std::string_view LineNameOfGbk(std::string_view gbkCell);
 
+    /// How many names this writer has written.
+    std::uint64_t Written() const { return written_; }
+
 private:
     template <typename Writer>
     std::string_view Write(const Writer& writer, std::string_view line);
@@ -46,6 +50,7 @@ private:
     StandardNameWriter standard_;
     GbkTranscoder toGbk_{SourceEncoding::Utf8};
     std::string gbk_, name_;
+    std::uint64_t written_ = 0;
 };
 
 /// Whether a cell of GBK bytes holds nothing but blanks: bytes up to 32 and

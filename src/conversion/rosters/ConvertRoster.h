@@ -8,6 +8,7 @@
 #include "names/NameRomanisation.h"
 #include "rosters/RosterOptions.h"
 #include "rosters/RosterOutput.h"
+#include "support/RunProgress.h"
 
 namespace quorvel {
 
@@ -42,13 +43,16 @@ std::optional<RosterKind> RosterKindOf(const std::string& path);
 /// read, RosterError when it has no name column, the named column does not
 /// exist, a quote is never closed or a name field is absurdly long;
 /// TargetError from `output`; std::out_of_range for a bad `format`.
+///
+/// With `progress`, reports the bytes read and stops at a cancel by
+/// throwing RunCancelled (see SourceReader::WatchBy).
 void ConvertCsv(const std::string& source, RosterOutput& output, NameFormat format, NameMode mode,
-                const RosterOptions& options, bool asList);
+                const RosterOptions& options, bool asList, RunProgress* progress = nullptr);
 
 /// ConvertCsv for a source that is an open descriptor (standard input),
 /// read from where it stands and not closed; `sourceName` names it.
 void ConvertCsv(int sourceFd, const std::string& sourceName, RosterOutput& output, NameFormat format,
-                NameMode mode, const RosterOptions& options, bool asList);
+                NameMode mode, const RosterOptions& options, bool asList, RunProgress* progress = nullptr);
 
 /// Converts the .xlsx workbook at `source` into `output` (not committed: the
 /// caller commits it once this returns).
@@ -78,7 +82,11 @@ void ConvertCsv(int sourceFd, const std::string& sourceName, RosterOutput& outpu
 /// a document type declaration), has no such sheet, or has no name column;
 /// SourceError when it cannot be opened; TargetError from `output`;
 /// std::out_of_range for a bad `format`.
+///
+/// With `progress`, reports the bytes of the sheet's part read while it is
+/// written out, and the names written; stops at a cancel by throwing
+/// RunCancelled.
 void ConvertWorkbook(const std::string& source, RosterOutput& output, NameFormat format, NameMode mode,
-                     const RosterOptions& options, bool asList);
+                     const RosterOptions& options, bool asList, RunProgress* progress = nullptr);
 
 }  // namespace quorvel

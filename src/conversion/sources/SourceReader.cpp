@@ -144,10 +144,21 @@ void SourceReader::Settle(SourceEncoding source) {
     if (source != SourceEncoding::Utf8) transcoder_ = std::make_unique<Utf8Transcoder>(source);
 }
 
+void SourceReader::WatchBy(RunProgress& progress) {
+    progress_ = &progress;
+    struct stat info;
+    if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) return;
+    progress.SetTotal(static_cast<std::uint64_t>(info.st_size));
+    if (const off_t at = ::lseek(fd_, 0, SEEK_CUR); at > 0) progress.SetDone(static_cast<std::uint64_t>(at));
+}
+
 std::size_t SourceReader::ReadRaw(char* out, std::size_t capacity) {
     for (;;) {
         const ssize_t n = ::read(fd_, out, capacity);
-        if (n >= 0) return static_cast<std::size_t>(n);
+        if (n >= 0) {
+            if (progress_) progress_->AddDone(static_cast<std::uint64_t>(n));
+            return static_cast<std::size_t>(n);
+        }
         if (errno != EINTR) FailRead(errno);
     }
 }
@@ -166,9 +177,11 @@ void SourceReader::FillRaw(std::size_t size) {
 }
 
 std::size_t SourceReader::Read(char* out, std::size_t capacity) {
+    if (progress_) progress_->CheckCancelled();
     const std::size_t produced = ReadText(out, capacity);
     if (std::memchr(out, '\0', produced) != nullptr)
         throw SourceError("源文件“" + path_ + "”含有空字符(NUL)，不是文本文件");
+    if (progress_) progress_->AddNames(static_cast<std::uint64_t>(std::count(out, out + produced, '\n')));
     return produced;
 }
 

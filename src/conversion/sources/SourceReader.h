@@ -9,6 +9,7 @@
 #include "encoding/TextEncoding.h"
 #include "sources/ByteBuffer.h"
 #include "support/FileDescriptors.h"
+#include "support/RunProgress.h"
 
 namespace quorvel {
 
@@ -55,6 +56,11 @@ public:
 
     const std::string& Path() const { return path_; }
 
+    /// Reports to `progress` from now on: the source's size as the total
+    /// (a regular file's), the bytes read from it and the lines handed on;
+    /// and stops at a cancel: Read throws RunCancelled.
+    void WatchBy(RunProgress& progress);
+
     /// Reads the next text into `out` (room for `capacity` bytes, at least
     /// 16) and returns how many bytes; 0 means the end of the source.
     /// Throws SourceError on a read failure or when the text holds a NUL byte.
@@ -91,6 +97,7 @@ private:
     ByteBuffer raw_;  // bytes read ahead and not yet handed on
     std::size_t rawStart_ = 0, rawEnd_ = 0;
     bool rawAtEnd_ = false;
+    RunProgress* progress_ = nullptr;
 };
 
 }  // namespace quorvel

@@ -219,16 +219,18 @@ private:
 }  // namespace
 
 void ConvertCsv(const std::string& source, RosterOutput& output, NameFormat format, NameMode mode,
-                const RosterOptions& options, bool asList) {
+                const RosterOptions& options, bool asList, RunProgress* progress) {
     LayoutOf(format);
     SourceReader reader(source, LineEncoding::Unicode);
+    if (progress) reader.WatchBy(*progress);
     CsvConversion(reader, output, format, mode, options, asList).Run();
 }
 
 void ConvertCsv(int sourceFd, const std::string& sourceName, RosterOutput& output, NameFormat format,
-                NameMode mode, const RosterOptions& options, bool asList) {
+                NameMode mode, const RosterOptions& options, bool asList, RunProgress* progress) {
     LayoutOf(format);
     SourceReader reader(sourceFd, sourceName, LineEncoding::Unicode);
+    if (progress) reader.WatchBy(*progress);
     CsvConversion(reader, output, format, mode, options, asList).Run();
 }
 

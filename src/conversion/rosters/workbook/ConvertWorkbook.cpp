@@ -29,6 +29,30 @@ struct SheetToConvert {
     std::optional<std::uint64_t> stringsIndex;
 };
 
+// Tells `progress`, if any, how far the sheet's part has been read while it
+// is written out, and stops the run at a cancel.
+class SheetProgress {
+public:
+    SheetProgress(RunProgress* progress, const WorkbookArchive& archive, std::uint64_t index,
+                  const CellNameWriter& names)
+        : progress_(progress), names_(names) {
+        if (!progress_) return;
+        progress_->SetTotal(archive.FieldsOf(index).size);
+        progress_->SetDone(0);
+    }
+
+    void Passed(std::size_t bytes) {
+        if (!progress_) return;
+        progress_->AddDone(bytes);
+        progress_->SetNames(names_.Written());
+        progress_->CheckCancelled();
+    }
+
+private:
+    RunProgress* progress_;
+    const CellNameWriter& names_;
+};
+
 // The sheet's last used column, found the careful way: by the quick scan of
 // the whole sheet, or by the parser when the scan cannot vouch for it.
 std::optional<std::size_t> LastUsedColumn(const WorkbookArchive& archive, const SheetToConvert& sheet) {
@@ -51,7 +75,7 @@ std::size_t NewColumnRightOf(std::optional<std::size_t> lastColumn, std::size_t 
 // too when the reader is unsure or the sheet fails: the careful way then
 // reads it with expat, and says what is wrong with it.
 bool WriteWorkbook(const WorkbookArchive& archive, const SheetToConvert& sheet, const SheetPlan& plan,
-                   CellNameWriter& names, RosterOutput& output, bool check) {
+                   CellNameWriter& names, RosterOutput& output, bool check, RunProgress* progress) {
     ZipWriter zip(output);
     for (std::uint64_t index = 0; index < archive.EntryCount(); ++index) {
         if (index != sheet.index) {
@@ -68,9 +92,12 @@ bool WriteWorkbook(const WorkbookArchive& archive, const SheetToConvert& sheet, 
             rewriter.CheckColumn();
             rewriter.ReadPlainly();
         }
+        SheetProgress passed(progress, archive, index, names);
         try {
-            archive.ReadAhead(index,
-                              [&rewriter](const char* data, std::size_t size) { rewriter.Feed(data, size); });
+            archive.ReadAhead(index, [&](const char* data, std::size_t size) {
+                rewriter.Feed(data, size);
+                passed.Passed(size);
+            });
             rewriter.Finish();
         } catch (const SheetRewriter::ColumnTaken&) {
             return false;
@@ -92,7 +119,7 @@ bool WriteWorkbook(const WorkbookArchive& archive, const SheetToConvert& sheet, 
 }
 
 void ConvertSheet(const WorkbookArchive& archive, const SheetToConvert& sheet, RosterOutput& output,
-                  CellNameWriter& names, const RosterOptions& options, bool asList) {
+                  CellNameWriter& names, const RosterOptions& options, bool asList, RunProgress* progress) {
     const std::string& file = archive.DisplayName();
     SheetSurvey survey(sheet.sheet.part, file, sheet.strings, false);
     survey.ParseEntry(archive, sheet.index);
@@ -106,7 +133,8 @@ void ConvertSheet(const WorkbookArchive& archive, const SheetToConvert& sheet, R
 
     if (asList) {
         SheetNameList list(sheet.sheet.part, file, sheet.strings, plan, names, output);
-        list.ParseEntry(archive, sheet.index);
+        SheetProgress passed(progress, archive, sheet.index, names);
+        list.ParseEntry(archive, sheet.index, [&passed](std::size_t size) { passed.Passed(size); });
         list.Finish();
         return;
     }
@@ -118,7 +146,8 @@ void ConvertSheet(const WorkbookArchive& archive, const SheetToConvert& sheet, R
     const std::optional<std::size_t> dimension = survey.DimensionColumn();
     if (dimension && output.CanRestart()) {
         plan.newColumn = NewColumnRightOf(dimension, column.column);
-        if (plan.newColumn <= kLastSheetColumn && WriteWorkbook(archive, sheet, plan, names, output, true))
+        if (plan.newColumn <= kLastSheetColumn &&
+            WriteWorkbook(archive, sheet, plan, names, output, true, progress))
             return;
         output.Restart();
     }
@@ -126,13 +155,13 @@ void ConvertSheet(const WorkbookArchive& archive, const SheetToConvert& sheet, R
     if (plan.newColumn > kLastSheetColumn)
         throw RosterError("“" + file + "”的工作表“" + sheet.sheet.name +
                           "”已用到最后一列（XFD），右边没有地方放拼音列，没有转换");
-    WriteWorkbook(archive, sheet, plan, names, output, false);
+    WriteWorkbook(archive, sheet, plan, names, output, false, progress);
 }
 
 }  // namespace
 
 void ConvertWorkbookArchive(const WorkbookArchive& archive, RosterOutput& output, NameFormat format,
-                            NameMode mode, const RosterOptions& options, bool asList) {
+                            NameMode mode, const RosterOptions& options, bool asList, RunProgress* progress) {
     CellNameWriter names(format, mode);
     const std::string& file = archive.DisplayName();
     const WorkbookParts parts = FindWorkbookParts(archive);
@@ -153,7 +182,7 @@ void ConvertWorkbookArchive(const WorkbookArchive& archive, RosterOutput& output
     }
     const SheetToConvert toConvert{sheet, *sheetIndex, strings ? &*strings : nullptr, stringsIndex};
     try {
-        ConvertSheet(archive, toConvert, output, names, options, asList);
+        ConvertSheet(archive, toConvert, output, names, options, asList, progress);
     } catch (...) {
         // The shared strings are read before the sheet: a fault of theirs
         // is the one to tell.
@@ -164,9 +193,9 @@ void ConvertWorkbookArchive(const WorkbookArchive& archive, RosterOutput& output
 }
 
 void ConvertWorkbook(const std::string& source, RosterOutput& output, NameFormat format, NameMode mode,
-                     const RosterOptions& options, bool asList) {
+                     const RosterOptions& options, bool asList, RunProgress* progress) {
     const WorkbookArchive archive = WorkbookArchive::Open(source);
-    ConvertWorkbookArchive(archive, output, format, mode, options, asList);
+    ConvertWorkbookArchive(archive, output, format, mode, options, asList, progress);
 }
 
 }  // namespace quorvel

@@ -6,12 +6,14 @@
 #include "rosters/RosterOptions.h"
 #include "rosters/RosterOutput.h"
 #include "rosters/workbook/WorkbookArchive.h"
+#include "support/RunProgress.h"
 
 namespace quorvel {
 
 /// ConvertWorkbook (rosters/ConvertRoster.h) for a workbook already open:
 /// the file or the bytes in memory that `archive` reads.
 void ConvertWorkbookArchive(const WorkbookArchive& archive, RosterOutput& output, NameFormat format,
-                            NameMode mode, const RosterOptions& options, bool asList);
+                            NameMode mode, const RosterOptions& options, bool asList,
+                            RunProgress* progress = nullptr);
 
 }  // namespace quorvel

@@ -133,11 +133,13 @@ void XmlPart::Parse(const char* data, std::size_t size, bool final) {
     } while (size > 0);
 }
 
-void XmlPart::ParseEntry(const WorkbookArchive& archive, std::uint64_t index) {
+void XmlPart::ParseEntry(const WorkbookArchive& archive, std::uint64_t index,
+                         const std::function<void(std::size_t)>& passed) {
     struct Stop {};
     try {
-        archive.Read(index, [this](const char* data, std::size_t size) {
+        archive.Read(index, [&](const char* data, std::size_t size) {
             Parse(data, size, false);
+            if (passed) passed(size);
             if (Enough()) throw Stop();
         });
     } catch (const Stop&) {

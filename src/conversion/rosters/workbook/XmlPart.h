@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -48,8 +49,10 @@ public:
     /// on whatever a handler throws.
     void Parse(const char* data, std::size_t size, bool final);
 
-    /// Reads the whole entry `index` of `archive` through Parse.
-    void ParseEntry(const WorkbookArchive& archive, std::uint64_t index);
+    /// Reads the whole entry `index` of `archive` through Parse, telling
+    /// `passed` the size of each block once it is parsed.
+    void ParseEntry(const WorkbookArchive& archive, std::uint64_t index,
+                    const std::function<void(std::size_t)>& passed = {});
 
     /// Has the part read by PlainXmlReader instead of expat; before the
     /// first Parse. Parse may then throw PlainXmlReader::Unsure, and the
