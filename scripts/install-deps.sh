@@ -32,7 +32,7 @@ done
 
 sudo=()
 ((EUID == 0)) || sudo=(sudo)
-echo "Installing: ${missing[*]}"
+echo "Installing packages (a few minutes the first time): ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 "${sudo[@]}" apt-get update -qq
 "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
