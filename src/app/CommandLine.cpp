@@ -16,10 +16,7 @@ StartOptions ParseCommandLine(const std::vector<std::string>& arguments) {
     bool onlyFiles = false;
     for (const std::string& argument : arguments) {
         if (onlyFiles || argument.size() < 2 || argument[0] != '-') {
-            if (options.file)
-                complain("extra operand '" + argument + "'");
-            else
-                options.file = argument;
+            options.files.push_back(argument);
         } else if (argument == "--") {
             onlyFiles = true;
         } else if (argument == "-h" || argument == "--help") {
@@ -38,7 +35,7 @@ StartOptions ParseCommandLine(const std::vector<std::string>& arguments) {
 }
 
 std::string HelpText() {
-    return std::string("Usage: ") + kProgramName + R"( [OPTION]... [FILE]
+    return std::string("Usage: ") + kProgramName + R"( [OPTION]... [FILE]...
 Romanise a list of Chinese personal names into toneless Hanyu Pinyin, in a
 window with a Chinese user interface.
 
@@ -47,6 +44,14 @@ the window starts with it as the source file, as if it had been chosen in the
 open dialog: its target is the default one, with "_en" before the first "." of
 its file name (names.txt gives names_en.txt), so that Enter alone converts it.
 A file dropped on the window is taken the same way.
+
+With several FILEs, or several files or a folder dropped on the window, the
+window takes them all: Enter converts each one into its own default target,
+and one window at the end lists any that could not be converted. A folder
+brings the text files, CSV files and workbooks directly inside it, without
+the targets already made there (names with "_en"). A run that takes a while
+shows its progress, and can be cancelled: the file being converted keeps its
+old target, and the files after it are not converted.
 
   -s, --standard   turn the standard name mode on, for this run and the
                      following ones

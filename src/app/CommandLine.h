@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,16 +19,16 @@ struct StartOptions {
     Request request = Request::OpenWindow;
     /// --standard: the standard name mode, from now on.
     bool standard = false;
-    /// The source file to start with.
-    std::optional<std::string> file;
+    /// The source files to start with, in the order given.
+    std::vector<std::string> files;
     /// The first thing wrong with the command line, empty when nothing is;
     /// without the program's name.
     std::string error;
 };
 
 /// Parses the program's arguments, without the program's name: the options
-/// -s/--standard, -h/--help and -V/--version, each on its own, and at most one
-/// FILE; after "--" everything is a FILE. Never throws for a wrong command
+/// -s/--standard, -h/--help and -V/--version, each on its own, and any number
+/// of FILEs; after "--" everything is a FILE. Never throws for a wrong command
 /// line; it is described in StartOptions::error.
 StartOptions ParseCommandLine(const std::vector<std::string>& arguments);
 

@@ -7,7 +7,7 @@ namespace quorvel::app {
 
 void ApplyStartOptions(const StartOptions& options, ui::TfrmMain& frmMain) {
     if (options.standard) frmMain.SetNameMode(NameMode::Standard);
-    if (options.file) frmMain.OpenSource(*options.file);
+    frmMain.OpenSources(options.files);
 }
 
 }  // namespace quorvel::app

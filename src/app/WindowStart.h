@@ -10,8 +10,9 @@ class TfrmMain;
 namespace quorvel::app {
 
 /// Does to the main window what the command line asks: turns the standard
-/// name mode on, and takes FILE as the source as if it had been confirmed in
-/// the open dialog, with the bytes of its path as they were given.
+/// name mode on, and takes the FILEs as the sources (TfrmMain::OpenSources):
+/// one as if it had been confirmed in the open dialog, with the bytes of its
+/// path as they were given.
 void ApplyStartOptions(const StartOptions& options, ui::TfrmMain& frmMain);
 
 }  // namespace quorvel::app

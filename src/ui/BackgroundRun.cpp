@@ -6,6 +6,8 @@
 #include <QGuiApplication>
 #include <QThread>
 #include <QTimer>
+#include <QWidget>
+#include <QWindow>
 #include <exception>
 #include <memory>
 
@@ -13,10 +15,15 @@ namespace quorvel::ui {
 
 namespace {
 
-// Swallows every event by which the user acts on a window.
+// Swallows every event by which the user acts on a window, but those for
+// the one window that stays responsive.
 class InputBlocker : public QObject {
+public:
+    explicit InputBlocker(QWidget* responsive) : responsive_(responsive) {}
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (Responsive(watched)) return QObject::eventFilter(watched, event);
         switch (event->type()) {
             case QEvent::KeyPress:
             case QEvent::KeyRelease:
@@ -47,11 +54,22 @@ protected:
                 return QObject::eventFilter(watched, event);
         }
     }
+
+private:
+    bool Responsive(QObject* watched) const {
+        if (!responsive_) return false;
+        if (auto* widget = qobject_cast<QWidget*>(watched))
+            return widget == responsive_ || responsive_->isAncestorOf(widget);
+        return watched == responsive_->windowHandle();
+    }
+
+    QWidget* responsive_;
 };
 
 }  // namespace
 
-void RunInBackground(const std::function<void()>& work, std::chrono::milliseconds moment) {
+void RunInBackground(const std::function<void()>& work, std::chrono::milliseconds moment,
+                     QWidget* responsive) {
     std::exception_ptr failure;
     std::unique_ptr<QThread> thread(QThread::create([&work, &failure] {
         try {
@@ -61,7 +79,7 @@ void RunInBackground(const std::function<void()>& work, std::chrono::millisecond
         }
     }));
 
-    InputBlocker blocker;
+    InputBlocker blocker(responsive);
     qApp->installEventFilter(&blocker);
     bool busy = false;
     QTimer busyCursor;

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <functional>
 
+class QWidget;
+
 namespace quorvel::ui {
 
 /// How long work may take before the busy cursor shows.
@@ -15,7 +17,9 @@ inline constexpr std::chrono::milliseconds kMoment{300};
 /// reaches them, as if a modal window were open. Once the work has lasted
 /// longer than `moment`, the busy cursor shows until it ends. Close requests
 /// are delivered as usual; a window that must not close during the work
-/// refuses them itself. `work` must not touch widgets.
-void RunInBackground(const std::function<void()>& work, std::chrono::milliseconds moment = kMoment);
+/// refuses them itself. `work` must not touch widgets. Only `responsive`, if
+/// given, and the widgets in it take input meanwhile: a progress window.
+void RunInBackground(const std::function<void()>& work, std::chrono::milliseconds moment = kMoment,
+                     QWidget* responsive = nullptr);
 
 }  // namespace quorvel::ui

@@ -17,6 +17,7 @@
 #include <QShortcut>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 #include <filesystem>
 #include <utility>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "ApplicationSetup.h"
 #include "BackgroundRun.h"
 #include "Controls.h"
+#include "DroppedSources.h"
 #include "FileDialog.h"
 #include "HandlerGuard.h"
 #include "KeyHandling.h"
@@ -33,6 +35,7 @@
 #include "NameModeSetting.h"
 #include "NoteWindow.h"
 #include "RadioGroup.h"
+#include "RunSummary.h"
 #include "WindowPlacement.h"
 #include "batch/ConvertFile.h"
 #include "targets/TargetNaming.h"
@@ -58,26 +61,24 @@ std::string ToStdString(const QByteArray& bytes) {
     return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
 }
 
-// The bytes of the path of the one local file a drop brings, if it brings
-// exactly that: not several files, a folder, or something that is not a file
-// at all. They come from the address's percent-encoding, which keeps bytes
-// that are not UTF-8; toLocalFile() would replace them.
-std::string DroppedFile(const QMimeData* data) {
-    if (!data || !data->hasUrls()) return {};
-    const QList<QUrl> urls = data->urls();
-    if (urls.size() != 1 || !urls[0].isLocalFile()) return {};
-    const QString host = urls[0].host();
-    if (!host.isEmpty() && host != u"localhost") return {};
-    const std::string path =
-        ToStdString(QByteArray::fromPercentEncoding(urls[0].path(QUrl::FullyEncoded).toLatin1()));
-    std::error_code error;
-    return std::filesystem::is_regular_file(path, error) ? path : std::string();
+QString WindowTitle(std::size_t sources) {
+    QString title = QStringLiteral("Quorvel V" QUORVEL_VERSION);
+    if (sources > 1) title += QStringLiteral(" - 已选择 %1 个源文件").arg(sources);
+    return title;
 }
 
-// Takes a drop as a copy, the one action that leaves the dragged file where
-// it is; a source that offers no copy is refused.
+// The path made absolute and clean, its bytes kept as they are.
+std::string AbsolutePath(const std::string& path) {
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    if (error) absolute = path;
+    return absolute.lexically_normal().native();
+}
+
+// Takes a drop as a copy, the one action that leaves the dragged files where
+// they are; a source that offers no copy is refused.
 bool TakeAsCopy(QDropEvent& event) {
-    if (DroppedFile(event.mimeData()).empty() || !(event.possibleActions() & Qt::CopyAction)) {
+    if (!BringsLocalFiles(event.mimeData()) || !(event.possibleActions() & Qt::CopyAction)) {
         event.ignore();
         return false;
     }
@@ -102,7 +103,7 @@ private:
 
 TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("frmMain"));
-    setWindowTitle(QStringLiteral("Quorvel V" QUORVEL_VERSION));
+    setWindowTitle(WindowTitle(0));
     setWindowIcon(ProgramIcon());
     setFont(SansSerif(11));
 
@@ -186,14 +187,23 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
 void TfrmMain::SetNoteWindow(TfrmNote* note) { note_ = note; }
 
 void TfrmMain::OpenSource(const std::string& path) {
-    std::error_code error;
-    std::filesystem::path absolute = std::filesystem::absolute(path, error);
-    if (error) absolute = path;
-    const std::string cleaned = absolute.lexically_normal().native();
+    const std::string cleaned = AbsolutePath(path);
     OpenDialog1->Confirm(QByteArray(cleaned.data(), static_cast<qsizetype>(cleaned.size())));
 }
 
 void TfrmMain::OpenSource(const QString& path) { OpenSource(ToStdString(QFile::encodeName(path))); }
+
+void TfrmMain::OpenSources(const std::vector<std::string>& paths) {
+    if (paths.size() <= 1) {
+        if (!paths.empty()) OpenSource(paths.front());
+        return;
+    }
+    sources_.clear();
+    for (const std::string& path : paths) sources_.push_back(AbsolutePath(path));
+    ShowSourceCount();
+}
+
+void TfrmMain::ShowSourceCount() { setWindowTitle(WindowTitle(sources_.size())); }
 
 void TfrmMain::SetNameMode(NameMode mode) {
     nameMode_ = mode;
@@ -277,11 +287,22 @@ void TfrmMain::CreateMenu() {
 void TfrmMain::N2Click() { OpenDialog1->Execute(); }
 
 void TfrmMain::OpenDialog1CanClose(const std::string& path) {
+    sources_.clear();
+    ShowSourceCount();
     SourceFile = path;
     TargetFile = MakeTargetName(SourceFile);
 }
 
-void TfrmMain::N3Click() { SaveDialog1->Execute(); }
+void TfrmMain::N3Click() {
+    if (sources_.size() > 1) {
+        ShowMessageBox(
+            QStringLiteral("已选择 %1 个源文件，每个文件都写入它自己的默认目标文件（源文件名_en），"
+                           "不能另外指定目标文件。")
+                .arg(sources_.size()));
+        return;
+    }
+    SaveDialog1->Execute();
+}
 
 void TfrmMain::SaveDialog1CanClose(const std::string& path) { TargetFile = path; }
 
@@ -297,27 +318,91 @@ void TfrmMain::N10Click() {
     frmAbout.exec();
 }
 
-void TfrmMain::btnOkClick() {
+void TfrmMain::RunWithProgress(const std::vector<std::string>& files, const std::atomic<std::size_t>& current,
+                               RunProgress& progress, const std::function<void()>& work) {
     // The run goes on a thread of its own so that the window is drawn, shows
-    // the busy cursor and notes a close while it waits; its messages are shown
-    // here once it is over.
-    RecordingNotifier messages;
-    bool found = false;
-    const std::string source = SourceFile;
-    const std::string target = TargetFile;
-    const NameFormat format = rgType->ItemIndex();
-    const NameMode mode = nameMode_;
+    // the busy cursor and notes a close while it waits; only the progress
+    // window takes input meanwhile.
+    ProgressWindow window(*this, progress, files, current, progressDelay_);
     converting_ = true;
     try {
-        RunInBackground([&] { found = ConvertFile(source, target, format, messages, mode); });
+        RunInBackground(work, kMoment, &window);
     } catch (...) {
         converting_ = false;
         throw;
     }
     converting_ = false;
+}
+
+void TfrmMain::btnOkClick() {
+    if (sources_.size() > 1) return ConvertSeveral();
+    // The run's messages are shown here once it is over.
+    RecordingNotifier messages;
+    bool found = false;
+    bool cancelled = false;
+    const std::vector<std::string> files{SourceFile};
+    const std::string target = TargetFile;
+    const NameFormat format = rgType->ItemIndex();
+    const NameMode mode = nameMode_;
+    RunProgress progress;
+    const std::atomic<std::size_t> current = 0;
+    RunWithProgress(files, current, progress, [&] {
+        try {
+            found = ConvertFile(FileOrStream::File(files[0]), FileOrStream::File(target), format, messages,
+                                mode, {}, &progress);
+        } catch (const RunCancelled&) {
+            cancelled = true;
+        }
+    });
+    if (cancelled) {
+        ShowMessageBox(QStringLiteral("转换已取消，目标文件保持原样。"));
+        return;
+    }
     MessageBoxNotifier shown;
     messages.ShowAll(shown);
     if (!found) N2Click();
+}
+
+void TfrmMain::ConvertSeveral() {
+    const std::vector<std::string> sources = sources_;
+    const NameFormat format = rgType->ItemIndex();
+    const NameMode mode = nameMode_;
+    std::vector<FileOutcome> outcomes(sources.size());
+    RunProgress progress;
+    std::atomic<std::size_t> current = 0;
+    // One file that fails does not stop the others; a cancel stops the file
+    // being converted and leaves the rest.
+    RunWithProgress(sources, current, progress, [&] {
+        for (std::size_t index = 0; index < sources.size(); ++index) {
+            FileOutcome& outcome = outcomes[index];
+            outcome.source = sources[index];
+            if (progress.CancelAsked()) continue;
+            current = index;
+            progress.StartFile();
+            RecordingNotifier ignored;
+            try {
+                const bool found = ConvertFile(FileOrStream::File(outcome.source),
+                                               FileOrStream::File(MakeTargetName(outcome.source)), format,
+                                               ignored, mode, {}, &progress);
+                outcome.state = found ? FileOutcome::State::Converted : FileOutcome::State::Failed;
+                if (!found) outcome.reason = "没找到源文件";
+            } catch (const RunCancelled&) {
+                outcome.state = FileOutcome::State::NotDone;
+            } catch (const std::exception& failure) {
+                outcome.state = FileOutcome::State::Failed;
+                outcome.reason = failure.what();
+            }
+        }
+    });
+    const bool allConverted = std::all_of(outcomes.begin(), outcomes.end(), [](const FileOutcome& outcome) {
+        return outcome.state == FileOutcome::State::Converted;
+    });
+    if (allConverted) {
+        ShowMessageBox(QString::fromUtf8(kDoneMessage));
+        return;
+    }
+    RunSummary summary(*this, outcomes);
+    summary.exec();
 }
 
 void TfrmMain::btnOkClicked() {
@@ -375,7 +460,13 @@ void TfrmMain::dragEnterEvent(QDragEnterEvent* event) { TakeAsCopy(*event); }
 void TfrmMain::dragMoveEvent(QDragMoveEvent* event) { TakeAsCopy(*event); }
 
 void TfrmMain::dropEvent(QDropEvent* event) {
-    if (TakeAsCopy(*event)) RunHandler([&] { OpenSource(DroppedFile(event->mimeData())); });
+    if (!TakeAsCopy(*event)) return;
+    RunHandler([&] {
+        const std::vector<std::string> sources = DroppedSources(event->mimeData());
+        if (sources.empty())
+            ShowMessageBox(QStringLiteral("文件夹里没有可以转换的文件（*.txt、*.csv、*.xlsx）。"));
+        OpenSources(sources);
+    });
 }
 
 }  // namespace quorvel::ui

@@ -3,9 +3,15 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <atomic>
+#include <chrono>
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "ProgressWindow.h"
 #include "names/NameMode.h"
+#include "support/RunProgress.h"
 
 class QAction;
 class QLabel;
@@ -20,12 +26,14 @@ class TfrmNote;
 
 /// The main window: the format list, the "确定" button that converts, the
 /// menu and the two file dialogs that set the program's source and target
-/// paths. Enter pressed anywhere in it presses "确定". A file dropped on it
-/// is taken as the source, and the drag's source is told it was copied. Its
+/// paths. Enter pressed anywhere in it presses "确定". Files and folders
+/// dropped on it are taken as the sources (OpenSources), and the drag's
+/// source is told they were copied. Its
 /// context menu (right click, the Menu key or Shift+F10) switches the
 /// standard name mode, which the format list's caption then shows. F10 opens
 /// the first menu of the menu bar. A conversion runs while the window takes
 /// no input; a close asked for meanwhile closes the window once it is over.
+/// A long one shows its progress in a window where it can be cancelled.
 class TfrmMain : public QMainWindow {
     Q_OBJECT
 
@@ -42,6 +50,16 @@ public:
     void OpenSource(const std::string& path);
     /// OpenSource for a path as Qt names it.
     void OpenSource(const QString& path);
+    /// Takes the files `paths` as the sources: one as OpenSource does; several
+    /// to be converted each into its default target by "确定", which the
+    /// window title then counts, and for which "保存" chooses no target. None
+    /// changes nothing.
+    void OpenSources(const std::vector<std::string>& paths);
+    /// The sources "确定" converts when there are several; empty otherwise.
+    const std::vector<std::string>& SeveralSources() const { return sources_; }
+
+    /// How long a run goes before its progress window shows.
+    void SetProgressDelay(std::chrono::milliseconds delay) { progressDelay_ = delay; }
 
     /// Switches the name mode that "确定" converts in, and keeps the choice
     /// for later runs.
@@ -72,6 +90,10 @@ private:
     void OpenMenuBar();
     void btnOkClicked();
     void ShowNameMode();
+    void ShowSourceCount();
+    void ConvertSeveral();
+    void RunWithProgress(const std::vector<std::string>& files, const std::atomic<std::size_t>& current,
+                         RunProgress& progress, const std::function<void()>& work);
 
     QWidget* client_;
     QLabel* Label2;
@@ -84,6 +106,8 @@ private:
     QMenu* contextMenu_ = nullptr;
     QPointer<TfrmNote> note_;
     NameMode nameMode_ = NameMode::Table;
+    std::vector<std::string> sources_;
+    std::chrono::milliseconds progressDelay_ = kProgressDelay;
     bool placed_ = false;
     bool converting_ = false;
     bool closeAsked_ = false;

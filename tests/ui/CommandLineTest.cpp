@@ -47,8 +47,8 @@ private slots:
                                              << "unrecognized option '--bogus'";
         QTest::newRow("unknown short option")
             << QStringList{"-x"} << Request::OpenWindow << false << none << "invalid option -- 'x'";
-        QTest::newRow("two files") << QStringList{"a.txt", "b.txt"} << Request::OpenWindow << false << "a.txt"
-                                   << "extra operand 'b.txt'";
+        QTest::newRow("several files") << QStringList{"a.txt", "-s", "b.csv", "c.xlsx"} << Request::OpenWindow
+                                       << true << "a.txt b.csv c.xlsx" << none;
     }
 
     void parse() {
@@ -62,8 +62,9 @@ private slots:
         const StartOptions options = ParseCommandLine(given);
         QCOMPARE(options.request, request);
         QCOMPARE(options.standard, standard);
-        QCOMPARE(options.file.has_value(), !file.isNull());
-        if (options.file) QCOMPARE(QString::fromStdString(*options.file), file);
+        QStringList files;
+        for (const std::string& each : options.files) files << QString::fromStdString(each);
+        QCOMPARE(files.join(u' '), file);
         QCOMPARE(QString::fromStdString(options.error), error);
     }
 
@@ -75,19 +76,17 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("out");
         QTest::addColumn<QString>("err");
-        QTest::newRow("help") << QStringList{"--help"} << false << 0 << "Usage: quorvel [OPTION]... [FILE]\n"
+        QTest::newRow("help") << QStringList{"--help"} << false << 0
+                              << "Usage: quorvel [OPTION]... [FILE]...\n"
                               << "";
         QTest::newRow("help after Qt's options") << QStringList{"-platform", "xcb", "--help"} << false << 0
-                                                 << "Usage: quorvel [OPTION]... [FILE]\n"
+                                                 << "Usage: quorvel [OPTION]... [FILE]...\n"
                                                  << "";
         QTest::newRow("version") << QStringList{"--version"} << false << 0 << "quorvel (Quorvel) 1.0.2\n"
                                  << "";
         QTest::newRow("unknown option")
             << QStringList{"--bogus"} << true << 2 << ""
             << "quorvel: unrecognized option '--bogus'\nTry 'quorvel --help' for more information.\n";
-        QTest::newRow("two files") << QStringList{"-platform", "offscreen", "a.txt", "b.txt"} << true << 2
-                                   << ""
-                                   << "quorvel: extra operand 'b.txt'\n";
     }
 
     void program() {
@@ -121,7 +120,7 @@ private slots:
 
     void helpTextHasTheGnuLayout() {
         const QStringList lines = QString::fromStdString(HelpText()).split(u'\n');
-        QCOMPARE(lines[0], QStringLiteral("Usage: quorvel [OPTION]... [FILE]"));
+        QCOMPARE(lines[0], QStringLiteral("Usage: quorvel [OPTION]... [FILE]..."));
         for (const char* option : {"  -s, --standard ", "  -h, --help ", "  -V, --version "})
             QVERIFY2(
                 lines.filter(QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(option)))

@@ -122,16 +122,17 @@ private slots:
         ExpectTakenAsConfirmed(QStringLiteral("names.txt"));
     }
 
-    // One local file is taken; several files, a folder or anything that is
-    // not a file are refused, and change nothing.
+    // One local file is taken as if confirmed in the open dialog; anything
+    // that is not a local file or folder is refused, and changes nothing.
+    // (Several files and folders: SeveralFilesTest.)
     void drop_data() {
         QTest::addColumn<QStringList>("urls");
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("taken");
         // Relative names are files in the test's folder.
         QTest::newRow("one file") << QStringList{"names.txt"} << QString() << true;
-        QTest::newRow("two files") << QStringList{"names.txt", "other.txt"} << QString() << false;
-        QTest::newRow("a folder") << QStringList{"folder"} << QString() << false;
+        QTest::newRow("a file and a web address")
+            << QStringList{"names.txt", "https://example.org/names.txt"} << QString() << false;
         QTest::newRow("a missing file") << QStringList{"missing.txt"} << QString() << false;
         QTest::newRow("a web address") << QStringList{"https://example.org/names.txt"} << QString() << false;
         QTest::newRow("text") << QStringList{} << "names.txt" << false;

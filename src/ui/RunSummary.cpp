@@ -1,0 +1,89 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "RunSummary.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <filesystem>
+
+#include "ApplicationTitle.h"
+
+namespace quorvel::ui {
+
+namespace {
+
+QString FileName(const std::string& path) {
+    const std::string name = std::filesystem::path(path).filename().native();
+    return QFile::decodeName(QByteArray(name.data(), static_cast<qsizetype>(name.size())));
+}
+
+QString Result(const FileOutcome& outcome) {
+    switch (outcome.state) {
+        case FileOutcome::State::Converted:
+            return QStringLiteral("已转换");
+        case FileOutcome::State::Failed:
+            return QString::fromStdString(outcome.reason);
+        case FileOutcome::State::NotDone:
+            break;
+    }
+    return QStringLiteral("已取消，没有转换，目标文件保持原样");
+}
+
+}  // namespace
+
+QString SummaryText(const std::vector<FileOutcome>& outcomes) {
+    QStringList lines;
+    for (const FileOutcome& outcome : outcomes) lines << FileName(outcome.source) + u'：' + Result(outcome);
+    return lines.join(u'\n');
+}
+
+RunSummary::RunSummary(QWidget& owner, const std::vector<FileOutcome>& outcomes) : QDialog(&owner) {
+    setObjectName(QStringLiteral("runSummary"));
+    setWindowTitle(ApplicationTitle());
+    const auto converted = std::count_if(outcomes.begin(), outcomes.end(), [](const FileOutcome& outcome) {
+        return outcome.state == FileOutcome::State::Converted;
+    });
+    auto* heading = new QLabel(QStringLiteral("%1 个文件中有 %2 个已转换，%3 个没有转换：")
+                                   .arg(outcomes.size())
+                                   .arg(converted)
+                                   .arg(static_cast<qsizetype>(outcomes.size()) - converted),
+                               this);
+    heading->setObjectName(QStringLiteral("heading"));
+
+    auto* list = new QPlainTextEdit(this);
+    list->setObjectName(QStringLiteral("list"));
+    list->setReadOnly(true);
+    list->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    list->setTabChangesFocus(true);
+    list->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    list->setPlainText(SummaryText(outcomes));
+    list->setMinimumSize(480, 160);
+
+    auto* copy = new QPushButton(QStringLiteral("复制"), this);
+    copy->setObjectName(QStringLiteral("copy"));
+    copy->setAutoDefault(false);
+    connect(copy, &QPushButton::clicked, this,
+            [list] { QApplication::clipboard()->setText(list->toPlainText()); });
+    auto* ok = new QPushButton(QStringLiteral("确定"), this);
+    ok->setObjectName(QStringLiteral("ok"));
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(copy);
+    buttons->addWidget(ok);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(heading);
+    layout->addWidget(list);
+    layout->addLayout(buttons);
+    ok->setFocus();
+}
+
+}  // namespace quorvel::ui

@@ -1,0 +1,259 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Several files and folders dropped on the main window or given on its
+// command line, the summary at the end of their run, and the progress
+// window that cancels a long run.
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QDropEvent>
+#include <QFile>
+#include <QLabel>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+#include <memory>
+#include <string>
+
+#include "CommandLine.h"
+#include "MainWindow.h"
+#include "NoteWindow.h"
+#include "UiTestSupport.h"
+#include "WindowStart.h"
+#include "batch/ConvertFile.h"
+
+using namespace quorvel;
+using namespace quorvel::ui;
+using namespace quorvel::ui::test;
+
+namespace {
+
+const QByteArray kFangZizhouGbk = "\xB7\xBD\xD7\xD3\xD6\xDB\r\n";
+const QByteArray kOldTarget = "names that must survive\r\n";
+const QString kFixtures = QStringLiteral(QUORVEL_ROSTER_FIXTURES);
+
+// A source so long that its run is sure to be going when the progress
+// window shows at once: 32 MiB of names, as many times as asked.
+void WriteLongSource(const QString& path, int times) {
+    QByteArray block;
+    while (block.size() < 1024 * 1024) block += kFangZizhouGbk;
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    for (int i = 0; i < 32 * times; ++i) QVERIFY(file.write(block) == block.size());
+}
+
+// Presses Escape in the progress window as soon as it shows the file
+// `converting`.
+class ProgressCanceller : public QObject {
+public:
+    explicit ProgressCanceller(const QString& converting) {
+        connect(&timer_, &QTimer::timeout, this, [this, converting] {
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                if (window->objectName() != u"progressWindow" || !window->isVisible() || pressed_) continue;
+                auto* file = window->findChild<QLabel*>(QStringLiteral("file"));
+                if (!file || !file->text().contains(converting)) continue;
+                pressed_ = true;
+                QTest::keyClick(window, Qt::Key_Escape);
+            }
+        });
+        timer_.start(10);
+    }
+    bool Pressed() const { return pressed_; }
+
+private:
+    QTimer timer_;
+    bool pressed_ = false;
+};
+
+}  // namespace
+
+class SeveralFilesTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TfrmMain> frmMain_;
+    std::unique_ptr<TfrmNote> frmNote_;
+    std::unique_ptr<QTemporaryDir> dir_;
+
+    QString PathOf(const QString& name) const { return dir_->filePath(name); }
+    std::string BytesOf(const QString& name) const { return QFile::encodeName(PathOf(name)).toStdString(); }
+
+    void Drop(const QStringList& names) {
+        QMimeData data;
+        QList<QUrl> urls;
+        for (const QString& name : names) urls << QUrl::fromLocalFile(PathOf(name));
+        data.setUrls(urls);
+        const QPoint where = frmMain_->rect().center();
+        QDragEnterEvent enter(where, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(frmMain_.get(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(where, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(frmMain_.get(), &drop);
+        QVERIFY(drop.isAccepted());
+        QCOMPARE(drop.dropAction(), Qt::CopyAction);
+    }
+
+    void PressEnter() { QTest::keyClick(frmMain_->windowHandle(), Qt::Key_Return); }
+
+private slots:
+    void init() {
+        SourceFile.clear();
+        TargetFile.clear();
+        dir_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir_->isValid());
+        for (const char* name : {"a.txt", "b.txt", "c.txt"}) WriteFile(PathOf(name), kFangZizhouGbk);
+        frmMain_ = std::make_unique<TfrmMain>();
+        frmMain_->SetProgressDelay(std::chrono::milliseconds(0));
+        frmNote_ = std::make_unique<TfrmNote>(*frmMain_);
+        frmMain_->SetNoteWindow(frmNote_.get());
+        frmMain_->show();
+        QVERIFY(QTest::qWaitForWindowActive(frmMain_.get()));
+    }
+
+    void cleanup() {
+        frmNote_.reset();
+        frmMain_.reset();
+    }
+
+    // Every file dropped is taken; the title counts them, "保存" chooses no
+    // target for them, and Enter converts each into its own default target,
+    // ending with one "转换完成！".
+    void severalFilesDropped() {
+        Drop({"a.txt", "b.txt"});
+        QCOMPARE(frmMain_->SeveralSources(), (std::vector<std::string>{BytesOf("a.txt"), BytesOf("b.txt")}));
+        QVERIFY2(frmMain_->windowTitle().contains(u"2 个"), qPrintable(frmMain_->windowTitle()));
+
+        ModalAnswerer refused;
+        refused.Then(PressOk());
+        frmMain_->findChild<QAction*>(QStringLiteral("N3"))->trigger();
+        QCOMPARE(refused.SeenNames(), QStringList{"messageBox"});
+        QVERIFY2(refused.Seen()[0].text.contains(u"不能另外指定目标文件"),
+                 qPrintable(refused.Seen()[0].text));
+
+        ModalAnswerer converted;
+        converted.Then(PressOk());
+        PressEnter();
+        QCOMPARE(converted.SeenNames(), QStringList{"messageBox"});
+        QCOMPARE(converted.Seen()[0].text, QStringLiteral("转换完成！"));
+        QCOMPARE(ReadFile(PathOf("a_en.txt")), QByteArray("zizhou fang\r\n"));
+        QCOMPARE(ReadFile(PathOf("b_en.txt")), QByteArray("zizhou fang\r\n"));
+
+        // Choosing one source in the open dialog goes back to one.
+        frmMain_->OpenDialog1CanClose(BytesOf("c.txt"));
+        QVERIFY(frmMain_->SeveralSources().empty());
+        QCOMPARE(frmMain_->windowTitle(), QStringLiteral("Quorvel V1.0.2"));
+    }
+
+    // A folder brings the sources directly inside it, sorted, without the
+    // targets made there, hidden files, other kinds of file or subfolders.
+    void folderDropped() {
+        QDir folder(dir_->path());
+        QVERIFY(folder.mkpath(QStringLiteral("class/sub")));
+        WriteFile(PathOf("class/一班.txt"), kFangZizhouGbk);
+        WriteFile(PathOf("class/一班_en.txt"), kOldTarget);
+        WriteFile(PathOf("class/二班.CSV"), "姓名\r\n方子舟\r\n");
+        QVERIFY(QFile::copy(kFixtures + "/inline-strings.xlsx", PathOf("class/三班.xlsx")));
+        WriteFile(PathOf("class/三班_en.xlsx"), kOldTarget);
+        WriteFile(PathOf("class/.hidden.txt"), kFangZizhouGbk);
+        WriteFile(PathOf("class/notes.doc"), kFangZizhouGbk);
+        WriteFile(PathOf("class/sub/四班.txt"), kFangZizhouGbk);
+
+        Drop({"class"});
+        QCOMPARE(frmMain_->SeveralSources(),
+                 (std::vector<std::string>{BytesOf("class/一班.txt"), BytesOf("class/三班.xlsx"),
+                                           BytesOf("class/二班.CSV")}));
+        ModalAnswerer converted;
+        converted.Then(PressOk());
+        PressEnter();
+        QCOMPARE(converted.Seen().at(0).text, QStringLiteral("转换完成！"));
+        QCOMPARE(ReadFile(PathOf("class/一班_en.txt")), QByteArray("zizhou fang\r\n"));
+        QVERIFY(ReadFile(PathOf("class/三班_en.xlsx")).startsWith("PK"));
+        QVERIFY(QFile::exists(PathOf("class/二班_en.CSV")));
+        QVERIFY(!QFile::exists(PathOf("class/sub/四班_en.txt")));
+    }
+
+    // One bad file stops none of the others; the summary lists each file with
+    // its result, and its list is reached and copied from the keyboard.
+    void oneFailsAmongGoodOnes() {
+        WriteFile(PathOf("bad.txt"), QByteArray("\xB7\xBD\0\r\n", 5));
+        const QStringList given{PathOf("a.txt"), PathOf("bad.txt"), PathOf("b.txt")};
+        std::vector<std::string> arguments;
+        for (const QString& path : given) arguments.push_back(QFile::encodeName(path).toStdString());
+        app::ApplyStartOptions(app::ParseCommandLine(arguments), *frmMain_);
+        QCOMPARE(frmMain_->SeveralSources().size(), std::size_t{3});
+
+        QString listed;
+        ModalAnswerer summary;
+        summary.Then([&](QWidget& window) {
+            auto* list = window.findChild<QPlainTextEdit*>(QStringLiteral("list"));
+            QVERIFY(list);
+            QVERIFY(QTest::qWaitForWindowActive(&window));
+            QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("ok"));
+            QTest::keyClick(&window, Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), list);
+            QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+            listed = QApplication::clipboard()->text();
+            QTest::keyClick(list, Qt::Key_Escape);
+        });
+        PressEnter();
+        QCOMPARE(summary.SeenNames(), QStringList{"runSummary"});
+        const QStringList lines = listed.split(u'\n');
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines[0], QStringLiteral("a.txt：已转换"));
+        QVERIFY2(lines[1].startsWith(u"bad.txt：") && lines[1].contains(u"不是文本文件"),
+                 qPrintable(lines[1]));
+        QCOMPARE(lines[2], QStringLiteral("b.txt：已转换"));
+        QCOMPARE(ReadFile(PathOf("b_en.txt")), QByteArray("zizhou fang\r\n"));
+        QVERIFY(!QFile::exists(PathOf("bad_en.txt")));
+    }
+
+    // Escape in the progress window stops the run: the target is as it was.
+    void cancelOneLongRun() {
+        WriteLongSource(PathOf("long.txt"), 4);
+        WriteFile(PathOf("long_en.txt"), kOldTarget);
+        frmMain_->OpenSource(PathOf("long.txt"));
+        ProgressCanceller canceller(QStringLiteral("long.txt"));
+        ModalAnswerer told;
+        told.Then(PressOk());
+        PressEnter();
+        QVERIFY(canceller.Pressed());
+        QCOMPARE(told.SeenNames(), QStringList{"messageBox"});
+        QCOMPARE(told.Seen()[0].text, QStringLiteral("转换已取消，目标文件保持原样。"));
+        QCOMPARE(ReadFile(PathOf("long_en.txt")), kOldTarget);
+        QCOMPARE(QDir(dir_->path()).entryList(QDir::Files).size(), 5);  // a, b, c, long, long_en
+    }
+
+    // A cancel among several files: those done stay done, the one being
+    // converted keeps its target, the rest are not started, and the summary
+    // says which.
+    void cancelAmongSeveral() {
+        WriteLongSource(PathOf("long.txt"), 8);
+        WriteFile(PathOf("long_en.txt"), kOldTarget);
+        frmMain_->OpenSources({BytesOf("a.txt"), BytesOf("long.txt"), BytesOf("b.txt")});
+        ProgressCanceller canceller(QStringLiteral("第 2 个文件，共 3 个：long.txt"));
+        QString listed;
+        ModalAnswerer summary;
+        summary.Then([&](QWidget& window) {
+            listed = window.findChild<QPlainTextEdit*>(QStringLiteral("list"))->toPlainText();
+            window.findChild<QPushButton*>(QStringLiteral("ok"))->click();
+        });
+        PressEnter();
+        QVERIFY(canceller.Pressed());
+        QCOMPARE(summary.SeenNames(), QStringList{"runSummary"});
+        QCOMPARE(listed, QStringLiteral("a.txt：已转换\n"
+                                        "long.txt：已取消，没有转换，目标文件保持原样\n"
+                                        "b.txt：已取消，没有转换，目标文件保持原样"));
+        QCOMPARE(ReadFile(PathOf("a_en.txt")), QByteArray("zizhou fang\r\n"));
+        QCOMPARE(ReadFile(PathOf("long_en.txt")), kOldTarget);
+        QVERIFY(!QFile::exists(PathOf("b_en.txt")));
+    }
+};
+
+QTEST_MAIN(SeveralFilesTest)
+#include "SeveralFilesTest.moc"
