@@ -38,6 +38,7 @@ std::variant<ConvertOptions, EarlyExit> ParseCommandLine(int argc, char** argv) 
     CLI::Option* output = app.add_option("-o,--output", options.output);
     output->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.add_flag("-s,--standard", standard);
+    app.add_flag("-q,--quiet", options.quiet);
     app.add_option("--sheet", options.roster.sheet)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.add_option("--column", options.roster.column)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.add_option("SOURCE", options.sources)->required();

@@ -30,6 +30,8 @@ struct ConvertOptions {
     std::vector<std::string> sources;
     /// The sheet and column of the names in CSV and workbook sources.
     RosterOptions roster;
+    /// No progress line on the terminal (-q).
+    bool quiet = false;
 };
 
 /// The program is to end with `status` without converting anything.

@@ -5,8 +5,10 @@
 
 #include <cstdio>
 #include <exception>
+#include <optional>
 
 #include "HelpText.h"
+#include "ProgressLine.h"
 #include "batch/ConvertFile.h"
 #include "support/ConversionErrors.h"
 #include "targets/TargetNaming.h"
@@ -29,8 +31,6 @@ void ReportFailure(const std::string& message) {
     std::fprintf(stderr, "%s: %s\n", kProgramName, message.c_str());
 }
 
-void ReportMissingSource(const std::string& source) { ReportFailure("没找到源文件“" + source + "”"); }
-
 // "-" is the standard stream the argument stands for; any other argument
 // is a file.
 FileOrStream EndOf(const std::string& argument, int standardFd, const char* standardName) {
@@ -38,32 +38,63 @@ FileOrStream EndOf(const std::string& argument, int standardFd, const char* stan
                                        : FileOrStream::File(argument);
 }
 
-// Converts one source into its target. Returns false, after reporting it,
-// when the source was not found; throws what the conversion throws.
-bool ConvertOne(const std::string& source, const std::string& target, const ConvertOptions& options) {
+// Converts one source into its target. Gives the message to report when it
+// was not converted.
+std::optional<std::string> ConvertOne(const std::string& source, const std::string& target,
+                                      const ConvertOptions& options, RunProgress* progress) {
     SilentNotifier notifier;
-    if (ConvertFile(EndOf(source, STDIN_FILENO, kStandardInputName),
-                    EndOf(target, STDOUT_FILENO, kStandardOutputName), options.format, notifier, options.mode,
-                    options.roster))
-        return true;
-    ReportMissingSource(source);
-    return false;
+    try {
+        if (ConvertFile(EndOf(source, STDIN_FILENO, kStandardInputName),
+                        EndOf(target, STDOUT_FILENO, kStandardOutputName), options.format, notifier,
+                        options.mode, options.roster, progress))
+            return std::nullopt;
+        return "没找到源文件“" + source + "”";
+    } catch (const std::exception& failure) {
+        return failure.what();
+    }
 }
 
 std::string DefaultTarget(const std::string& source) {
     return source == kStandardStream ? kStandardStream : MakeTargetName(source);
 }
 
+// Where the progress line may show: on standard error when it is a
+// terminal, but not over names typed at a terminal or written to one.
+class ProgressPlaces {
+public:
+    explicit ProgressPlaces(bool quiet) : onStandardError_(!quiet && ::isatty(STDERR_FILENO)) {
+        if (!onStandardError_) return;
+        inputIsTerminal_ = ::isatty(STDIN_FILENO);
+        outputIsTerminal_ = ::isatty(STDOUT_FILENO);
+    }
+
+    bool OnStandardError() const { return onStandardError_; }
+    bool During(const std::string& source, const std::string& target) const {
+        return onStandardError_ && !(source == kStandardStream && inputIsTerminal_) &&
+               !(target == kStandardStream && outputIsTerminal_);
+    }
+
+private:
+    bool onStandardError_;
+    bool inputIsTerminal_ = false;
+    bool outputIsTerminal_ = false;
+};
+
 }  // namespace
 
 int ConvertSources(const ConvertOptions& options) {
+    const ProgressPlaces places(options.quiet);
+    ProgressLine line(places.OnStandardError());
     bool allConverted = true;
     for (const std::string& source : options.sources) {
         const std::string target = options.output ? *options.output : DefaultTarget(source);
-        try {
-            if (!ConvertOne(source, target, options)) allConverted = false;
-        } catch (const std::exception& failure) {
-            ReportFailure(failure.what());
+        RunProgress* progress = nullptr;
+        if (places.During(source, target))
+            progress = line.Start(source == kStandardStream ? kStandardInputName : source);
+        const std::optional<std::string> failure = ConvertOne(source, target, options, progress);
+        line.Finish();
+        if (failure) {
+            ReportFailure(*failure);
             allConverted = false;
         }
     }

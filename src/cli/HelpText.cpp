@@ -27,6 +27,11 @@ of its names instead, one a line. The name column is the one headed 姓名 (or
 ...姓名, or 名字) in the first rows, else the one that mostly holds names of 2
 to 4 Han characters.
 
+When standard error is a terminal and a run lasts more than a second, a line
+there shows the SOURCE being converted, the share of it done and the names
+converted per second; it is cleared when the SOURCE is done. It is not shown
+while names are read from a terminal or written to one.
+
   -f, --format=FORMAT   write the names in FORMAT, one of the ten listed
                           below (default 0)
   -o, --output=TARGET   write to TARGET instead of the default target; only
@@ -36,6 +41,7 @@ to 4 Han characters.
                           rules for personal names (GB/T 28039-2011); without
                           it, only the 3500 frequently used characters, each
                           with one reading
+  -q, --quiet           show no progress line
       --sheet=SHEET     in a workbook, convert the sheet named SHEET, or the
                           SHEET-th sheet (from 1); default the first
       --column=COLUMN   in a roster, take the names from COLUMN: a letter
