@@ -39,7 +39,7 @@ TEST(RunProgress, AWholeRunReportsAllItReadAndEveryName) {
         std::uint64_t total;
     } cases[] = {
         {folder / "names.txt", 30000, SizeOf(folder / "names.txt")},
-        {folder / "roster.csv", 3, SizeOf(folder / "roster.csv")},
+        {folder / "roster.csv", 2, SizeOf(folder / "roster.csv")},
         // Counted in the sheet's part, uncompressed: only the share is checked.
         {kFixtures + "/inline-strings.xlsx", 0, 0},
     };

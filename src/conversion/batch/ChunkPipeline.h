@@ -107,8 +107,9 @@ public:
         if (longLine_) {
             SourceLines lines(reader_, {carried_.data(), carriedSize_});
             OutputBlock<Output> block(output_);
-            WriteLines(lines, names, block);
+            const std::size_t count = WriteLines(lines, names, block);
             block.Flush();
+            if (RunProgress* progress = reader_.Progress()) progress->AddNames(count);
         }
     }
 
@@ -189,7 +190,7 @@ private:
     bool Handle(Slot& slot, const Names& names, std::size_t turn) {
         try {
             GrowingBlock block(slot.names);
-            WriteTextLines({slot.text.data(), slot.textSize}, names, block);
+            const std::size_t count = WriteTextLines({slot.text.data(), slot.textSize}, names, block);
             {
                 std::unique_lock lock(turnMutex_);
                 turnTaken_.wait(lock, [&] { return written_ == turn || failed_.load(); });
@@ -197,6 +198,7 @@ private:
             }
             // Only the chunk whose turn it is writes.
             output_.Write(slot.names.data(), block.Size());
+            if (RunProgress* progress = reader_.Progress()) progress->AddNames(count);
         } catch (...) {
             Fail(std::current_exception());
             return false;

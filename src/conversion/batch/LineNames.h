@@ -76,11 +76,13 @@ private:
 /// and writes the names into `block` (an OutputBlock), each
 /// followed by CR LF. Names are written straight into the block through
 /// plain pointers, which the compiler can keep in registers across the loop.
+/// Returns how many names it wrote.
 template <typename Names, typename Block>
-void WriteLines(SourceLines& lines, Names& names, Block& block) {
+std::size_t WriteLines(SourceLines& lines, Names& names, Block& block) {
+    std::size_t count = 0;
     char* cursor = block.Room(0);
     char* limit = block.limit();
-    for (std::string_view line; lines.Next(line);) {
+    for (std::string_view line; lines.Next(line); ++count) {
         if (lines.LineContinues()) [[unlikely]] {
             block.Wrote(cursor);
             names.WriteLong(lines, line, block);
@@ -101,19 +103,21 @@ void WriteLines(SourceLines& lines, Names& names, Block& block) {
         *cursor++ = '\n';
     }
     block.Wrote(cursor);
+    return count;
 }
 
 /// Converts the lines of `text`, whole lines held in memory, as WriteLines
 /// converts them from SourceLines (a break at the very end adds no line; text
 /// after the last break is a line), each line whole however long, and writes
-/// the names into `block` (a GrowingBlock).
+/// the names into `block` (a GrowingBlock). Returns how many names it wrote.
 template <typename Names, typename Block>
-void WriteTextLines(std::string_view text, const Names& names, Block& block) {
+std::size_t WriteTextLines(std::string_view text, const Names& names, Block& block) {
+    std::size_t count = 0;
     const char* p = text.data();
     const char* const end = p + text.size();
     char* cursor = block.Room(0);
     char* limit = block.limit();
-    while (p < end) {
+    for (; p < end; ++count) {
         const char* const lineEnd = FindLineBreak(p, end);
         const auto size = static_cast<std::size_t>(lineEnd - p);
         const std::size_t needed = ConvertedNameCapacity(size) + 2;
@@ -125,11 +129,15 @@ void WriteTextLines(std::string_view text, const Names& names, Block& block) {
         cursor = names.Write({p, size}, cursor);
         *cursor++ = '\r';
         *cursor++ = '\n';
-        if (lineEnd == end) break;
+        if (lineEnd == end) {
+            ++count;
+            break;
+        }
         p = lineEnd + 1;
         if (*lineEnd == '\r' && p < end && *p == '\n') ++p;
     }
     block.Wrote(cursor);
+    return count;
 }
 
 }  // namespace quorvel

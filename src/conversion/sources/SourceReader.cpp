@@ -181,7 +181,6 @@ std::size_t SourceReader::Read(char* out, std::size_t capacity) {
     const std::size_t produced = ReadText(out, capacity);
     if (std::memchr(out, '\0', produced) != nullptr)
         throw SourceError("源文件“" + path_ + "”含有空字符(NUL)，不是文本文件");
-    if (progress_) progress_->AddNames(static_cast<std::uint64_t>(std::count(out, out + produced, '\n')));
     return produced;
 }
 

@@ -57,9 +57,11 @@ public:
     const std::string& Path() const { return path_; }
 
     /// Reports to `progress` from now on: the source's size as the total
-    /// (a regular file's), the bytes read from it and the lines handed on;
-    /// and stops at a cancel: Read throws RunCancelled.
+    /// (a regular file's) and the bytes read from it; and stops at a cancel:
+    /// Read throws RunCancelled. Those who convert its lines tell it the names.
     void WatchBy(RunProgress& progress);
+    /// What WatchBy gave, or nullptr.
+    RunProgress* Progress() const { return progress_; }
 
     /// Reads the next text into `out` (room for `capacity` bytes, at least
     /// 16) and returns how many bytes; 0 means the end of the source.

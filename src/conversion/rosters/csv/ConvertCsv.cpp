@@ -165,7 +165,7 @@ private:
 
     void WriteList(CsvReader& csv) {
         OutputBuffer out(output_);
-        for (CsvRecord record; csv.Next(record);) {
+        for (CsvRecord record; csv.Next(record); TellNames()) {
             if (!BelowHeader(record)) continue;
             NameCell(record);
             out.Append(IsUnicode(Encoding()) ? names_.LineName(cell_) : names_.LineNameOfGbk(cell_));
@@ -175,7 +175,7 @@ private:
     }
 
     void WriteRoster(CsvReader& csv, OutputBuffer& out) {
-        for (CsvRecord record; csv.Next(record);) {
+        for (CsvRecord record; csv.Next(record); TellNames()) {
             const bool emptyLine = record.text.size() == record.breakLength;
             if (!NameCell(record) || emptyLine) {
                 out.Append(record.text);
@@ -204,6 +204,10 @@ private:
             out.Append(field_);
             out.Append(record.text.substr(field.end));
         }
+    }
+
+    void TellNames() {
+        if (RunProgress* progress = reader_.Progress()) progress->SetNames(names_.Written());
     }
 
     SourceReader& reader_;
