@@ -468,3 +468,94 @@ TEST(WorkbookTest, TheBatchRunTakesRostersByTheirNames) {
 
 }  // namespace
 }  // namespace quorvel
+
+namespace quorvel {
+namespace {
+
+std::string Replaced(std::string text, const std::vector<std::pair<std::string, std::string>>& replacements) {
+    for (const auto& [from, to] : replacements) {
+        std::size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        for (; at != std::string::npos; at = text.find(from, at + to.size()))
+            text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+// A part that a conversion changes, and what gives it from the source's part
+// (the new column's cells aside).
+struct Growth {
+    std::string part;
+    std::vector<std::pair<std::string, std::string>> replacements;
+};
+
+// Converts `fixture`: the parts of `growths` change as they say, every other
+// part is copied as stored. Gives the converted archive.
+std::map<std::string, StoredEntry> ExpectGrowths(const std::string& fixture, const RosterOptions& options,
+                                                 const std::vector<Growth>& growths) {
+    test::TempFolder folder;
+    Convert(fixture, folder / "out.xlsx", options);
+    const auto before = ReadArchive(fixture);
+    auto after = ReadArchive(folder / "out.xlsx");
+    EXPECT_EQ(before.size(), after.size());
+    for (const auto& [name, entry] : before) {
+        SCOPED_TRACE(name);
+        if (!after.contains(name)) {
+            ADD_FAILURE() << "missing";
+            continue;
+        }
+        const auto growth =
+            std::find_if(growths.begin(), growths.end(), [&](const Growth& g) { return g.part == name; });
+        if (growth == growths.end()) {
+            EXPECT_EQ(after.at(name).compressed, entry.compressed) << "not copied as stored";
+        } else {
+            EXPECT_EQ(WithoutNewColumn(after.at(name).content, "D"),
+                      WithoutNewColumn(Replaced(entry.content, growth->replacements), "D"));
+        }
+    }
+    return after;
+}
+
+// Rosters under an autofilter, or made a table, as Excel (libxlsxwriter),
+// LibreOffice and openpyxl write them: the filter, its hidden name in the
+// workbook and the table take in the new column, on the sheet converted and
+// only there; the new header cell takes the name header's style.
+TEST(GrowingRangesTest, TheFilterOrTableOfTheRosterTakesTheNewColumn) {
+    const std::vector<std::string> rosterCells = {"D1 s=\"1\" 姓名拼音",      "D2 s=\"2\" fang zizhou",
+                                                  "D3 s=\"2\" wang xiaoming", "D4 s=\"2\" ou yangxiu",
+                                                  "D5 s=\"2\" li sisi",       "D6 s=\"2\" zhang wei"};
+    for (const char* writer : {"excel", "libreoffice", "openpyxl"}) {
+        SCOPED_TRACE(writer);
+        const std::string filtered = kFixtures + "/" + writer + "-filter.xlsx";
+        auto after = ExpectGrowths(
+            filtered, {},
+            {{"xl/worksheets/sheet1.xml", {{"autoFilter ref=\"A1:C6\"", "autoFilter ref=\"A1:D6\""}}},
+             {"xl/workbook.xml", {{"$A$1:$C$6<", "$A$1:$D$6<"}}}});
+        EXPECT_EQ(NewCells(after["xl/worksheets/sheet1.xml"].content, "D"), rosterCells);
+        // The second sheet: its hidden name is the one with its place.
+        ExpectGrowths(
+            filtered, {"班级", "班主任"},
+            {{"xl/worksheets/sheet2.xml", {{"autoFilter ref=\"A1:C3\"", "autoFilter ref=\"A1:D3\""}}},
+             {"xl/workbook.xml", {{"$A$1:$C$3<", "$A$1:$D$3<"}}}});
+
+        const std::string table = kFixtures + "/" + writer + "-table.xlsx";
+        after = ExpectGrowths(
+            table, {},
+            {{"xl/worksheets/sheet1.xml", {}},
+             {"xl/tables/table1.xml",
+              {{"ref=\"A1:C6\"", "ref=\"A1:D6\""},
+               {"count=\"3\"", "count=\"4\""},
+               {"</tableColumns>", "<tableColumn id=\"4\" name=\"姓名拼音\"/></tableColumns>"}}}});
+        EXPECT_EQ(NewCells(after["xl/worksheets/sheet1.xml"].content, "D"), rosterCells);
+        ExpectGrowths(
+            table, {"班级", "班主任"},
+            {{"xl/worksheets/sheet2.xml", {}},
+             {"xl/tables/table2.xml",
+              {{"ref=\"A1:C3\"", "ref=\"A1:D3\""},
+               {"count=\"3\"", "count=\"4\""},
+               {"</tableColumns>", "<tableColumn id=\"4\" name=\"班主任拼音\"/></tableColumns>"}}}});
+    }
+}
+
+}  // namespace
+}  // namespace quorvel
