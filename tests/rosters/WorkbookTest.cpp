@@ -654,6 +654,12 @@ TEST(GrowingRangesTest, OnlyARangeThatHoldsTheNamesAndEndsLeftOfTheNewColumnGrow
              "</sheetData>",
          TablePart("A1:B2", {"姓名", "姓名拼音"}), "", TablePart("A1:C2", {"姓名", "姓名拼音", "姓名拼音2"}),
          "姓名拼音2"},
+        // As Excel names the column of a header with a line break.
+        {"a header with a line break",
+         "<sheetData>" + InlineRow(1, {"学号", "学生\n姓名", "班级"}) + InlineRow(2, {"1", "张三", "一班"}) +
+             "</sheetData>",
+         TablePart("A1:C2", {"学号", "学生_x000a_姓名", "班级"}), "",
+         TablePart("A1:D2", {"学号", "学生_x000a_姓名", "班级", "学生_x000a_姓名拼音"}), "学生\n姓名拼音"},
         {"a table that ends left of the last column", notes, TablePart("A1:B2", {"学号", "姓名"}), "", "",
          "姓名拼音"},
         // A table's header cells are its columns' names: one whose header

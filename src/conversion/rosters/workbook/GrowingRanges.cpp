@@ -67,6 +67,25 @@ std::string UniqueName(const std::string& wanted, const std::vector<std::string>
     }
 }
 
+// A header's text as a table column's name: a line break or a tab, which an
+// attribute value cannot keep, written as _x000a_ and the like, as the
+// header cells of a table are matched to its columns' names.
+std::string TableColumnName(std::string_view header) {
+    std::string name;
+    for (const char c : header) {
+        if (static_cast<unsigned char>(c) >= 0x20) {
+            name += c;
+            continue;
+        }
+        static constexpr char kHex[] = "0123456789abcdef";
+        name += "_x00";
+        name += kHex[(c >> 4) & 0xF];
+        name += kHex[c & 0xF];
+        name += '_';
+    }
+    return name;
+}
+
 // A change to a part's bytes: `length` bytes at `offset` become `text`.
 struct PartEdit {
     std::uint64_t offset;
@@ -237,7 +256,8 @@ std::optional<std::string> GrowTable(TablePart& table, const SheetPlan& plan, st
     if (headed ? plan.headerRow != firstRow : plan.headerRow && firstRow <= *plan.headerRow)
         return std::nullopt;
 
-    const std::string columnName = UniqueName(pinyinHeader, table.columnNames);
+    const std::string wanted = TableColumnName(pinyinHeader);
+    const std::string columnName = UniqueName(wanted, table.columnNames);
     std::vector<PartEdit> edits;
     if (auto edit = EditedPart::AttributeEdit(table.tableTag, "ref", *grown))
         edits.push_back(std::move(*edit));
@@ -252,7 +272,7 @@ std::optional<std::string> GrowTable(TablePart& table, const SheetPlan& plan, st
     AppendEscaped(column, columnName);
     column += "\"/>";
     edits.push_back({*table.columnsEnd, 0, std::move(column)});
-    if (headed) pinyinHeader = columnName;
+    if (headed && columnName != wanted) pinyinHeader += columnName.substr(wanted.size());
     return WithEdits(table.Bytes(), std::move(edits));
 }
 
