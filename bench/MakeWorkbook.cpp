@@ -10,6 +10,11 @@
 //          styled header and name cells, widths, a number format, formulas,
 //          an empty name cell and a second sheet that refers to the first;
 //          a test fixture.
+//        quorvel-bench-make-workbook --filter|--table TARGET
+//          a roster whose header (学号, 姓名, 班级; bold, filled, bordered) and
+//          names are under an autofilter, or make a table ("格式化为表格");
+//          a second sheet has one of its own of the same width; test
+//          fixtures.
 #include <iconv.h>
 #include <xlsxwriter.h>
 
@@ -118,14 +123,87 @@ void WriteRoster(lxw_workbook* book) {
     Check(worksheet_write_formula_num(summary, 1, 1, "=COUNTA(名单!B3:B8)", nullptr, 5));
 }
 
+struct Pupil {
+    int number;
+    const char* name;
+    const char* form;
+};
+constexpr Pupil kPupils[] = {{1, "方子舟", "一班"},
+                             {2, "王小明", "二班"},
+                             {3, "欧阳修", "一班"},
+                             {4, "李思思", "三班"},
+                             {5, "张伟", "二班"}};
+constexpr lxw_row_t kLastPupilRow = 5;
+
+// The roster and its second sheet; `table` makes each a table, else each
+// gets an autofilter.
+void WriteGroupedRoster(lxw_workbook* book, bool table) {
+    lxw_worksheet* roster = workbook_add_worksheet(book, "名单");
+    lxw_worksheet* forms = workbook_add_worksheet(book, "班级");
+    lxw_format* header = workbook_add_format(book);
+    format_set_bold(header);
+    format_set_border(header, LXW_BORDER_THIN);
+    format_set_bg_color(header, 0xDDEBF7);
+    lxw_format* name = workbook_add_format(book);
+    format_set_border(name, LXW_BORDER_THIN);
+
+    const char* headers[] = {"学号", "姓名", "班级"};
+    for (int column = 0; column < 3; ++column)
+        Check(worksheet_write_string(roster, 0, static_cast<lxw_col_t>(column), headers[column], header));
+    lxw_row_t row = 1;
+    for (const Pupil& pupil : kPupils) {
+        Check(worksheet_write_number(roster, row, 0, pupil.number, nullptr));
+        Check(worksheet_write_string(roster, row, 1, pupil.name, name));
+        Check(worksheet_write_string(roster, row, 2, pupil.form, nullptr));
+        ++row;
+    }
+    const char* formHeaders[] = {"班级", "人数", "班主任"};
+    for (int column = 0; column < 3; ++column)
+        Check(worksheet_write_string(forms, 0, static_cast<lxw_col_t>(column), formHeaders[column], header));
+    Check(worksheet_write_string(forms, 1, 0, "一班", nullptr));
+    Check(worksheet_write_number(forms, 1, 1, 2, nullptr));
+    Check(worksheet_write_string(forms, 1, 2, "刘老师", nullptr));
+    Check(worksheet_write_string(forms, 2, 0, "二班", nullptr));
+    Check(worksheet_write_number(forms, 2, 1, 2, nullptr));
+    Check(worksheet_write_string(forms, 2, 2, "陈老师", nullptr));
+
+    if (!table) {
+        Check(worksheet_autofilter(roster, 0, 0, kLastPupilRow, 2));
+        Check(worksheet_autofilter(forms, 0, 0, 2, 2));
+        return;
+    }
+    // A table writes its header cells from its columns' names.
+    lxw_table_column columns[3] = {};
+    lxw_table_column* rosterColumns[4] = {};
+    for (int column = 0; column < 3; ++column) {
+        columns[column].header = const_cast<char*>(headers[column]);
+        columns[column].header_format = header;
+        rosterColumns[column] = &columns[column];
+    }
+    lxw_table_options options = {};
+    options.columns = rosterColumns;
+    Check(worksheet_add_table(roster, 0, 0, kLastPupilRow, 2, &options));
+    lxw_table_column formColumns[3] = {};
+    lxw_table_column* formColumnList[4] = {};
+    for (int column = 0; column < 3; ++column) {
+        formColumns[column].header = const_cast<char*>(formHeaders[column]);
+        formColumns[column].header_format = header;
+        formColumnList[column] = &formColumns[column];
+    }
+    lxw_table_options formOptions = {};
+    formOptions.columns = formColumnList;
+    Check(worksheet_add_table(forms, 0, 0, 2, 2, &formOptions));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) Fail("usage: quorvel-bench-make-workbook ROWS|--roster TARGET");
+    if (argc != 3) Fail("usage: quorvel-bench-make-workbook ROWS|--roster|--filter|--table TARGET");
     const std::string_view what = argv[1];
     std::uint32_t rows = 0;
     const bool roster = what == "--roster";
-    if (!roster) {
+    const bool grouped = what == "--filter" || what == "--table";
+    if (!roster && !grouped) {
         const auto [end, error] = std::from_chars(what.data(), what.data() + what.size(), rows);
         if (error != std::errc() || end != what.data() + what.size() || rows == 0 || rows > 1048575)
             Fail("ROWS must be 1 to 1048575");
@@ -134,6 +212,8 @@ int main(int argc, char** argv) {
     if (book == nullptr) Fail("cannot create the workbook");
     if (roster)
         WriteRoster(book);
+    else if (grouped)
+        WriteGroupedRoster(book, what == "--table");
     else
         WriteNames(book, rows);
     Check(workbook_close(book));

@@ -4,9 +4,11 @@
 // result must hold the source's cells exactly, with the new column the only
 // difference. Skipped, saying so, when soffice is not installed.
 #include <gtest/gtest.h>
+#include <zip.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -60,8 +62,10 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {"excel-roster", "名单", 4},    {"libreoffice-roster", "名单", 4},  {"inline-strings", "名单", 3},
-    {"prefixed-rich", "Sheet1", 2}, {"sheets-out-of-order", "名单", 1},
+    {"excel-roster", "名单", 4},       {"libreoffice-roster", "名单", 4},  {"inline-strings", "名单", 3},
+    {"prefixed-rich", "Sheet1", 2},    {"sheets-out-of-order", "名单", 1}, {"excel-filter", "名单", 3},
+    {"libreoffice-filter", "名单", 3}, {"openpyxl-filter", "名单", 3},     {"excel-table", "名单", 3},
+    {"libreoffice-table", "名单", 3},  {"openpyxl-table", "名单", 3},
 };
 
 TEST(LibreOfficeTest, ReadsEveryResultWithTheNewColumnTheOnlyDifference) {
@@ -119,6 +123,70 @@ TEST(LibreOfficeTest, ReadsEveryResultWithTheNewColumnTheOnlyDifference) {
             EXPECT_EQ(result, source);
         }
         EXPECT_GT(sheets, 0u) << "LibreOffice exported no sheet";
+    }
+}
+
+// The content of the entry `name` of the archive at `path`, read with
+// libzip; empty when there is none.
+std::string ReadEntry(const std::string& path, const char* name) {
+    int error = 0;
+    zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY, &error);
+    if (archive == nullptr) return {};
+    std::string content;
+    if (zip_file_t* file = zip_fopen(archive, name, 0)) {
+        char block[4096];
+        zip_int64_t got;
+        while ((got = zip_fread(file, block, sizeof block)) > 0)
+            content.append(block, static_cast<std::size_t>(got));
+        zip_fclose(file);
+    }
+    zip_discard(archive);
+    return content;
+}
+
+// LibreOffice takes the grown filter and table as they are: saved again,
+// the filter, its hidden name and the table reach over the new column, and
+// the table has its column.
+TEST(LibreOfficeTest, KeepsTheFilterAndTableOverTheNewColumn) {
+    if (std::system("command -v soffice >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "soffice is not installed (Debian package libreoffice-calc-nogui)";
+    test::TempFolder folder;
+    const char* const fixtures[] = {"excel-filter", "libreoffice-filter", "openpyxl-filter",
+                                    "excel-table",  "libreoffice-table",  "openpyxl-table"};
+    std::string files;
+    for (const char* fixture : fixtures) {
+        const std::string result = folder / (std::string(fixture) + ".xlsx");
+        TargetOutput output(result);
+        ConvertWorkbook(kFixtures + "/" + fixture + ".xlsx", output, 5, NameMode::Standard, {}, false);
+        output.Commit();
+        files += " '" + result + "'";
+    }
+    const std::string command = "cd '" + folder.Path().string() +
+                                "' && soffice -env:UserInstallation=file://" + (folder / "profile") +
+                                " --headless --convert-to 'xlsx:Calc MS Excel 2007 XML' --outdir saved" +
+                                files + " >soffice.log 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << test::ReadFile(folder / "soffice.log");
+
+    for (const char* fixture : fixtures) {
+        SCOPED_TRACE(fixture);
+        const std::string saved = folder / ("saved/" + std::string(fixture) + ".xlsx");
+        const std::string sheet = ReadEntry(saved, "xl/worksheets/sheet1.xml");
+        ASSERT_FALSE(sheet.empty()) << "LibreOffice did not save it";
+        if (test::Contains(fixture, "filter")) {
+            EXPECT_TRUE(test::Contains(sheet, "<autoFilter ref=\"A1:D6\"")) << sheet;
+            const std::string workbook = ReadEntry(saved, "xl/workbook.xml");
+            EXPECT_TRUE(
+                std::regex_search(workbook, std::regex("localSheetId=\"0\"[^>]*>[^<]*!\\$A\\$1:\\$D\\$6<")))
+                << workbook;
+            // The other sheet's filter stays.
+            EXPECT_TRUE(
+                std::regex_search(workbook, std::regex("localSheetId=\"1\"[^>]*>[^<]*!\\$A\\$1:\\$C\\$3<")))
+                << workbook;
+        } else {
+            const std::string table = ReadEntry(saved, "xl/tables/table1.xml");
+            EXPECT_TRUE(test::Contains(table, "ref=\"A1:D6\"")) << table;
+            EXPECT_TRUE(test::Contains(table, "name=\"姓名拼音\"")) << table;
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <map>
 #include <regex>
 #include <string>
@@ -12,6 +13,7 @@
 #include "TestFiles.h"
 #include "batch/ConvertFile.h"
 #include "rosters/ConvertRoster.h"
+#include "rosters/NameColumn.h"
 #include "rosters/RosterErrors.h"
 #include "rosters/RosterOutput.h"
 #include "rosters/workbook/ConvertWorkbook.h"
@@ -464,6 +466,239 @@ TEST(WorkbookTest, TheBatchRunTakesRostersByTheirNames) {
         EXPECT_TRUE(test::Contains(error.what(), "另存为 .xlsx")) << error.what();
     }
     EXPECT_EQ(test::ReadFile(folder / "old_en.xls"), test::kOldTarget);
+}
+
+}  // namespace
+}  // namespace quorvel
+
+namespace quorvel {
+namespace {
+
+std::string Replaced(std::string text, const std::vector<std::pair<std::string, std::string>>& replacements) {
+    for (const auto& [from, to] : replacements) {
+        std::size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        for (; at != std::string::npos; at = text.find(from, at + to.size()))
+            text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+// A part that a conversion changes, and what gives it from the source's part
+// (the new column's cells aside).
+struct Growth {
+    std::string part;
+    std::vector<std::pair<std::string, std::string>> replacements;
+};
+
+// Converts `fixture`: the parts of `growths` change as they say, every other
+// part is copied as stored. Gives the converted archive.
+std::map<std::string, StoredEntry> ExpectGrowths(const std::string& fixture, const RosterOptions& options,
+                                                 const std::vector<Growth>& growths) {
+    test::TempFolder folder;
+    Convert(fixture, folder / "out.xlsx", options);
+    const auto before = ReadArchive(fixture);
+    auto after = ReadArchive(folder / "out.xlsx");
+    EXPECT_EQ(before.size(), after.size());
+    for (const auto& [name, entry] : before) {
+        SCOPED_TRACE(name);
+        if (!after.contains(name)) {
+            ADD_FAILURE() << "missing";
+            continue;
+        }
+        const auto growth =
+            std::find_if(growths.begin(), growths.end(), [&](const Growth& g) { return g.part == name; });
+        if (growth == growths.end()) {
+            EXPECT_EQ(after.at(name).compressed, entry.compressed) << "not copied as stored";
+        } else {
+            EXPECT_EQ(WithoutNewColumn(after.at(name).content, "D"),
+                      WithoutNewColumn(Replaced(entry.content, growth->replacements), "D"));
+        }
+    }
+    return after;
+}
+
+// Rosters under an autofilter, or made a table, as Excel (libxlsxwriter),
+// LibreOffice and openpyxl write them: the filter, its hidden name in the
+// workbook and the table take in the new column, on the sheet converted and
+// only there; the new header cell takes the name header's style.
+TEST(GrowingRangesTest, TheFilterOrTableOfTheRosterTakesTheNewColumn) {
+    const std::vector<std::string> rosterCells = {"D1 s=\"1\" 姓名拼音",      "D2 s=\"2\" fang zizhou",
+                                                  "D3 s=\"2\" wang xiaoming", "D4 s=\"2\" ou yangxiu",
+                                                  "D5 s=\"2\" li sisi",       "D6 s=\"2\" zhang wei"};
+    for (const char* writer : {"excel", "libreoffice", "openpyxl"}) {
+        SCOPED_TRACE(writer);
+        const std::string filtered = kFixtures + "/" + writer + "-filter.xlsx";
+        auto after = ExpectGrowths(
+            filtered, {},
+            {{"xl/worksheets/sheet1.xml", {{"autoFilter ref=\"A1:C6\"", "autoFilter ref=\"A1:D6\""}}},
+             {"xl/workbook.xml", {{"$A$1:$C$6<", "$A$1:$D$6<"}}}});
+        EXPECT_EQ(NewCells(after["xl/worksheets/sheet1.xml"].content, "D"), rosterCells);
+        // The second sheet: its hidden name is the one with its place.
+        ExpectGrowths(
+            filtered, {"班级", "班主任"},
+            {{"xl/worksheets/sheet2.xml", {{"autoFilter ref=\"A1:C3\"", "autoFilter ref=\"A1:D3\""}}},
+             {"xl/workbook.xml", {{"$A$1:$C$3<", "$A$1:$D$3<"}}}});
+
+        const std::string table = kFixtures + "/" + writer + "-table.xlsx";
+        after = ExpectGrowths(
+            table, {},
+            {{"xl/worksheets/sheet1.xml", {}},
+             {"xl/tables/table1.xml",
+              {{"ref=\"A1:C6\"", "ref=\"A1:D6\""},
+               {"count=\"3\"", "count=\"4\""},
+               {"</tableColumns>", "<tableColumn id=\"4\" name=\"姓名拼音\"/></tableColumns>"}}}});
+        EXPECT_EQ(NewCells(after["xl/worksheets/sheet1.xml"].content, "D"), rosterCells);
+        ExpectGrowths(
+            table, {"班级", "班主任"},
+            {{"xl/worksheets/sheet2.xml", {}},
+             {"xl/tables/table2.xml",
+              {{"ref=\"A1:C3\"", "ref=\"A1:D3\""},
+               {"count=\"3\"", "count=\"4\""},
+               {"</tableColumns>", "<tableColumn id=\"4\" name=\"班主任拼音\"/></tableColumns>"}}}});
+    }
+}
+
+}  // namespace
+}  // namespace quorvel
+
+namespace quorvel {
+namespace {
+
+// A row of inline strings from column A on.
+std::string InlineRow(int number, const std::vector<std::string>& texts) {
+    std::string row = "<row r=\"" + std::to_string(number) + "\">";
+    for (std::size_t column = 0; column < texts.size(); ++column)
+        row += "<c r=\"" + ColumnLetters(column) + std::to_string(number) + "\" t=\"inlineStr\"><is><t>" +
+               texts[column] + "</t></is></c>";
+    return row + "</row>";
+}
+
+// A workbook of one sheet, 名单, whose worksheet element holds `sheet`, with
+// the table part `table` when it is not empty; every entry stored.
+std::string TableWorkbook(const std::string& sheet, const std::string& table) {
+    test::StringOutput out;
+    ZipWriter zip(out);
+    const std::string relationships =
+        R"(<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)";
+    const std::string type = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+    test::Store(zip, "_rels/.rels",
+                relationships + "<Relationship Id=\"rId1\" Type=\"" + type +
+                    "officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>");
+    test::Store(
+        zip, "xl/workbook.xml",
+        R"(<?xml version="1.0" encoding="UTF-8"?><workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets><sheet name="名单" sheetId="1" r:id="rId1"/></sheets></workbook>)");
+    test::Store(zip, "xl/_rels/workbook.xml.rels",
+                relationships + "<Relationship Id=\"rId1\" Type=\"" + type +
+                    "worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>");
+    test::Store(
+        zip, "xl/worksheets/sheet1.xml",
+        R"(<?xml version="1.0" encoding="UTF-8"?><worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)" +
+            sheet + (table.empty() ? "" : R"(<tableParts count="1"><tablePart r:id="rId1"/></tableParts>)") +
+            "</worksheet>");
+    if (!table.empty()) {
+        test::Store(zip, "xl/worksheets/_rels/sheet1.xml.rels",
+                    relationships + "<Relationship Id=\"rId1\" Type=\"" + type +
+                        "table\" Target=\"../tables/table1.xml\"/></Relationships>");
+        test::Store(zip, "xl/tables/table1.xml", R"(<?xml version="1.0" encoding="UTF-8"?>)" + table);
+    }
+    zip.Finish("");
+    return std::move(out.bytes);
+}
+
+// A table part of `columns` over `ref`: <table ...><autoFilter/><tableColumns>...
+std::string TablePart(const std::string& ref, const std::vector<std::string>& columns,
+                      const std::string& attributes = "", const std::string& prefix = "") {
+    const std::string p = prefix.empty() ? "" : prefix + ":";
+    std::string table = "<" + p + "table xmlns" + (prefix.empty() ? "" : ":" + prefix) +
+                        "=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" id=\"1\" name=\"T\" "
+                        "displayName=\"T\" ref=\"" +
+                        ref + "\"" + attributes + "><" + p + "autoFilter ref=\"" + ref + "\"/><" + p +
+                        "tableColumns count=\"" + std::to_string(columns.size()) + "\">";
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        table += "<" + p + "tableColumn id=\"" + std::to_string(i + 1) + "\" name=\"" + columns[i] + "\"/>";
+    return table + "</" + p + "tableColumns></" + p + "table>";
+}
+
+// Each side of each rule, the quick way and the careful way alike: what the
+// sheet's filter and the table become, and the new header cell.
+TEST(GrowingRangesTest, OnlyARangeThatHoldsTheNamesAndEndsLeftOfTheNewColumnGrows) {
+    const std::string roster = "<sheetData>" + InlineRow(1, {"学号", "姓名", "班级"}) +
+                               InlineRow(2, {"1", "张三", "一班"}) + "</sheetData>";
+    const std::string notes = "<sheetData>" + InlineRow(1, {"学号", "姓名", "备注"}) +
+                              InlineRow(2, {"1", "张三", "无"}) + "</sheetData>";
+    struct Case {
+        const char* what;
+        std::string sheet;
+        std::string table;
+        std::string filterAfter;  // the sheet's filter range afterwards, "" without one
+        std::string tableAfter;   // the table part afterwards, "" when it stays
+        std::string header;       // the new header cell
+    };
+    const Case cases[] = {
+        {"a filter over the roster, and its sort",
+         roster +
+             R"(<autoFilter ref="A1:C2"><sortState ref="A2:C2"><sortCondition ref="B2:B2"/></sortState></autoFilter>)",
+         "", "A1:D2", "", "姓名拼音"},
+        {"a filter that ends left of the last column", roster + R"(<autoFilter ref="A1:B2"/>)", "", "A1:B2",
+         "", "姓名拼音"},
+        {"a filter beside the names", roster + R"(<autoFilter ref="C1:C2"/>)", "", "C1:C2", "", "姓名拼音"},
+        {"a table over the roster", roster, TablePart("A1:C2", {"学号", "姓名", "班级"}), "",
+         TablePart("A1:D2", {"学号", "姓名", "班级", "姓名拼音"}), "姓名拼音"},
+        {"a table with prefixes", roster, TablePart("A1:C2", {"学号", "姓名", "班级"}, "", "x"), "",
+         TablePart("A1:D2", {"学号", "姓名", "班级", "姓名拼音"}, "", "x"), "姓名拼音"},
+        // A roster converted before: the table's column names are unique,
+        // and the header cell says the new column's name.
+        {"a table that has the new header already",
+         "<sheetData>" + InlineRow(1, {"姓名", "姓名拼音"}) + InlineRow(2, {"张三", "zhang san"}) +
+             "</sheetData>",
+         TablePart("A1:B2", {"姓名", "姓名拼音"}), "", TablePart("A1:C2", {"姓名", "姓名拼音", "姓名拼音2"}),
+         "姓名拼音2"},
+        // As Excel names the column of a header with a line break.
+        {"a header with a line break",
+         "<sheetData>" + InlineRow(1, {"学号", "学生\n姓名", "班级"}) + InlineRow(2, {"1", "张三", "一班"}) +
+             "</sheetData>",
+         TablePart("A1:C2", {"学号", "学生_x000a_姓名", "班级"}), "",
+         TablePart("A1:D2", {"学号", "学生_x000a_姓名", "班级", "学生_x000a_姓名拼音"}), "学生\n姓名拼音"},
+        {"a table that ends left of the last column", notes, TablePart("A1:B2", {"学号", "姓名"}), "", "",
+         "姓名拼音"},
+        // A table's header cells are its columns' names: one whose header
+        // row is not the roster's would get a name for a column name.
+        {"a headless table under the header", roster,
+         TablePart("A2:C2", {"学号", "姓名", "班级"}, R"( headerRowCount="0")"), "",
+         TablePart("A2:D2", {"学号", "姓名", "班级", "姓名拼音"}, R"( headerRowCount="0")"), "姓名拼音"},
+        {"a headless table over the header", roster,
+         TablePart("A1:C2", {"学号", "姓名", "班级"}, R"( headerRowCount="0")"), "", "", "姓名拼音"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string workbook = TableWorkbook(c.sheet, c.table);
+        const WorkbookArchive archive =
+            WorkbookArchive::OpenBuffer(workbook.data(), workbook.size(), "名单.xlsx");
+        test::StringOutput careful;
+        ConvertWorkbookArchive(archive, careful, 5, NameMode::Table, {}, false);
+        test::RestartableOutput quick;
+        ConvertWorkbookArchive(archive, quick, 5, NameMode::Table, {}, false);
+        EXPECT_EQ(quick.bytes, careful.bytes);
+
+        test::TempFolder folder;
+        test::WriteFile(folder / "out.xlsx", careful.bytes);
+        const auto after = ReadArchive(folder / "out.xlsx");
+        const std::string& sheet = after.at("xl/worksheets/sheet1.xml").content;
+        const std::string letters = c.header == "姓名拼音2" ? "C" : "D";
+        ASSERT_FALSE(NewCells(sheet, letters).empty());
+        EXPECT_EQ(NewCells(sheet, letters).front(), letters + "1 " + c.header);
+        std::smatch filter;
+        std::regex_search(sheet, filter, std::regex("<autoFilter ref=\"([^\"]*)\""));
+        EXPECT_EQ(filter.empty() ? "" : filter[1].str(), c.filterAfter);
+        if (test::Contains(c.sheet, "sortState"))
+            EXPECT_TRUE(test::Contains(sheet, R"(<sortState ref="A2:D2">)"));
+        if (!c.table.empty()) {
+            EXPECT_EQ(after.at("xl/tables/table1.xml").content,
+                      R"(<?xml version="1.0" encoding="UTF-8"?>)" +
+                          (c.tableAfter.empty() ? c.table : c.tableAfter));
+        }
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "rosters/ConvertRoster.h"
 #include "rosters/NameColumn.h"
 #include "rosters/RosterErrors.h"
+#include "rosters/workbook/GrowingRanges.h"
 #include "rosters/workbook/PlainXmlReader.h"
 #include "rosters/workbook/SharedStrings.h"
 #include "rosters/workbook/SheetRewriter.h"
@@ -21,12 +22,15 @@ namespace {
 // Fast: the sheet is the only entry compressed here, and the time of a run
 // is mostly its deflating.
 constexpr int kSheetDeflateLevel = 1;
+// The other parts written anew are small.
+constexpr int kPartDeflateLevel = 6;
 
 struct SheetToConvert {
     const WorkbookSheet& sheet;
     std::uint64_t index;
     SharedStrings* strings;
     std::optional<std::uint64_t> stringsIndex;
+    SheetRangeParts ranges;
 };
 
 // Tells `progress`, if any, how far the sheet's part has been read while it
@@ -76,8 +80,18 @@ std::size_t NewColumnRightOf(std::optional<std::size_t> lastColumn, std::size_t 
 // reads it with expat, and says what is wrong with it.
 bool WriteWorkbook(const WorkbookArchive& archive, const SheetToConvert& sheet, const SheetPlan& plan,
                    CellNameWriter& names, RosterOutput& output, bool check, RunProgress* progress) {
+    // The filters and tables that end where the new column goes take it in.
+    const GrownRanges grown = GrowRanges(archive, sheet.ranges, plan);
+    SheetPlan written = plan;
+    written.pinyinHeader = grown.pinyinHeader;
     ZipWriter zip(output);
     for (std::uint64_t index = 0; index < archive.EntryCount(); ++index) {
+        if (const auto part = grown.parts.find(index); part != grown.parts.end()) {
+            zip.BeginDeflated(archive.FieldsOf(index), kPartDeflateLevel);
+            zip.Deflate(part->second.data(), part->second.size());
+            zip.EndDeflated();
+            continue;
+        }
         if (index != sheet.index) {
             // An entry is copied as stored only once it has read back whole
             // (its CRC matched): a damaged workbook is refused, not copied.
@@ -87,7 +101,7 @@ bool WriteWorkbook(const WorkbookArchive& archive, const SheetToConvert& sheet, 
             continue;
         }
         zip.BeginDeflated(archive.FieldsOf(index), kSheetDeflateLevel);
-        SheetRewriter rewriter(sheet.sheet.part, archive.DisplayName(), sheet.strings, plan, names, zip);
+        SheetRewriter rewriter(sheet.sheet.part, archive.DisplayName(), sheet.strings, written, names, zip);
         if (check) {
             rewriter.CheckColumn();
             rewriter.ReadPlainly();
@@ -180,7 +194,9 @@ void ConvertWorkbookArchive(const WorkbookArchive& archive, RosterOutput& output
         strings.emplace();
         strings->StartLoading(archive, *stringsIndex, *parts.sharedStrings);
     }
-    const SheetToConvert toConvert{sheet, *sheetIndex, strings ? &*strings : nullptr, stringsIndex};
+    const SheetRangeParts ranges{parts.workbook, static_cast<std::size_t>(&sheet - parts.sheets.data()),
+                                 SheetTableParts(archive, sheet.part)};
+    const SheetToConvert toConvert{sheet, *sheetIndex, strings ? &*strings : nullptr, stringsIndex, ranges};
     try {
         ConvertSheet(archive, toConvert, output, names, options, asList, progress);
     } catch (...) {

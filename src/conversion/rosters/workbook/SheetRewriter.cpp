@@ -7,6 +7,8 @@
 
 #include "rosters/NameColumn.h"
 #include "rosters/RosterErrors.h"
+#include "rosters/workbook/GrowingRanges.h"
+#include "rosters/workbook/XmlTags.h"
 
 namespace quorvel {
 namespace {
@@ -15,59 +17,6 @@ namespace {
 // that expat has not yet reported. A sheet's markup is far smaller.
 constexpr std::size_t kMostHeld = std::size_t{16} << 20;
 constexpr std::size_t kOutBlock = std::size_t{1} << 18;
-
-bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-// `tag` (a start tag as written) with the value of its attribute `name`
-// replaced by `value`, into `result`; false when it has no such attribute.
-bool WithAttribute(std::string_view tag, std::string_view name, std::string_view value, std::string& result) {
-    std::size_t i = 1;
-    while (i < tag.size() && !IsXmlSpace(tag[i]) && tag[i] != '/' && tag[i] != '>') ++i;
-    for (;;) {
-        while (i < tag.size() && IsXmlSpace(tag[i])) ++i;
-        if (i >= tag.size() || tag[i] == '/' || tag[i] == '>') return false;
-        const std::size_t nameStart = i;
-        while (i < tag.size() && tag[i] != '=' && !IsXmlSpace(tag[i])) ++i;
-        const std::string_view attribute = tag.substr(nameStart, i - nameStart);
-        while (i < tag.size() && tag[i] != '"' && tag[i] != '\'') ++i;
-        if (i >= tag.size()) return false;
-        const std::size_t valueStart = i + 1;
-        const std::size_t valueEnd = tag.find(tag[i], valueStart);
-        if (valueEnd == std::string_view::npos) return false;
-        if (attribute == name) {
-            result.assign(tag.substr(0, valueStart));
-            result += value;
-            result += tag.substr(valueEnd);
-            return true;
-        }
-        i = valueEnd + 1;
-    }
-}
-
-void AppendEscaped(std::string& out, std::string_view text) {
-    if (text.find_first_of("&<>\"") == std::string_view::npos) {
-        out += text;
-        return;
-    }
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-        }
-    }
-}
 
 // "1:3" or "1:3 5:8" with the last range reaching column `last` (1-based).
 std::string WidenedSpans(std::string_view spans, std::size_t last) {
@@ -179,6 +128,10 @@ void SheetRewriter::OtherElement(std::string_view localName, const char** attrib
         if (const std::optional<std::size_t> column = MergedRangeColumn(attributes)) Use(*column);
         return;
     }
+    if (localName == "autoFilter" || localName == "sortState") {
+        GrowRange(attributes);
+        return;
+    }
     if (localName != "dimension") return;
     const char* reference = FindAttribute(attributes, "ref");
     if (reference == nullptr) return;
@@ -186,6 +139,16 @@ void SheetRewriter::OtherElement(std::string_view localName, const char** attrib
     if (widened == reference) return;
     std::string value;
     AppendEscaped(value, widened);
+    if (WithAttribute(CurrentTag(), "ref", value, tag_)) ReplaceTag(tag_);
+}
+
+void SheetRewriter::GrowRange(const char** attributes) {
+    const char* reference = FindAttribute(attributes, "ref");
+    if (reference == nullptr) return;
+    const std::optional<std::string> grown = RangeGrownOver(reference, plan_);
+    if (!grown) return;
+    std::string value;
+    AppendEscaped(value, *grown);
     if (WithAttribute(CurrentTag(), "ref", value, tag_)) ReplaceTag(tag_);
 }
 

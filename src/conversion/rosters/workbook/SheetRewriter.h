@@ -24,7 +24,8 @@ struct SheetPlan {
 /// The second pass over a worksheet: copies its XML byte for byte into the
 /// entry being deflated by `out`, with the new column's cells added at the
 /// end of their rows, the dimension and the rows' spans widened to take
-/// them. A new cell is an inline string with the style of its row's name
+/// them, and a filter's range that ends left of the new column grown over
+/// it (RangeGrownOver). A new cell is an inline string with the style of its row's name
 /// cell, written with the row's namespace prefix; an empty name cell gets
 /// none.
 class SheetRewriter : public SheetCells {
@@ -70,6 +71,8 @@ private:
     void Text(const char* text, int length) override;
 
     bool Takes(std::uint64_t row) const;
+    // Grows the range of a filter, or of its sort, that the new column joins.
+    void GrowRange(const char** attributes);
     void Use(std::size_t column);
     // Copies the part's bytes up to `offset` to the output.
     void CopyTo(std::uint64_t offset);

@@ -143,6 +143,14 @@ WorkbookParts FindWorkbookParts(const WorkbookArchive& archive) {
     return parts;
 }
 
+std::vector<std::string> SheetTableParts(const WorkbookArchive& archive, const std::string& sheetPart) {
+    std::vector<std::string> tables;
+    for (const Relationship& relationship : ReadRelationships(archive, RelationshipsOf(sheetPart), false))
+        if (TypeIs(relationship.type, "table"))
+            tables.push_back(ResolvePartName(sheetPart, relationship.target));
+    return tables;
+}
+
 const WorkbookSheet& ChooseSheet(const WorkbookParts& parts, const std::string& wanted,
                                  const std::string& workbookName) {
     const WorkbookSheet* chosen = nullptr;

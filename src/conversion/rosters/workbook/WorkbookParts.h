@@ -37,6 +37,11 @@ WorkbookParts FindWorkbookParts(const WorkbookArchive& archive);
 const WorkbookSheet& ChooseSheet(const WorkbookParts& parts, const std::string& wanted,
                                  const std::string& workbookName);
 
+/// The table parts ("xl/tables/table1.xml") of the sheet whose part is
+/// `sheetPart`, from the sheet's relationships; none when it has none.
+/// Throws RosterError when the relationships are damaged.
+std::vector<std::string> SheetTableParts(const WorkbookArchive& archive, const std::string& sheetPart);
+
 /// `target` of a relationship of the part `from`, as an archive entry name:
 /// relative to `from`'s folder, or to the package root when it starts with
 /// '/'; "." and ".." steps resolved.
