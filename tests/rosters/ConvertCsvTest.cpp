@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "TestFiles.h"
+#include "batch/ConvertFile.h"
 #include "rosters/CellNames.h"
 #include "rosters/ConvertRoster.h"
 #include "rosters/RosterErrors.h"
@@ -399,6 +400,38 @@ TEST(ConvertCsvTest, RefusesBadRostersAndWritesNothing) {
         }
         EXPECT_EQ(ReadFile(folder / "名单_en.csv"), test::kOldTarget);
         EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"名单.csv", "名单_en.csv"}));
+    }
+}
+
+// The batch run says once that nothing was written, and a sheet without a
+// clear name column stays an error of its own kind for a caller that asks.
+TEST(ConvertCsvTest, TheBatchRunSaysOnceThatNothingWasWritten) {
+    struct Refused {
+        const char* name;
+        std::string source;
+    };
+    const Refused cases[] = {
+        {"no name column", "编号,电话\n1,138\n"},
+        {"a class column", "序号,班级\n1,一班\n2,二班\n"},
+        {"an unclosed quote", "姓名,备注\n张三,\"他说\n"},
+    };
+    for (const Refused& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        test::RecordingNotifier notifier;
+        WriteFile(folder / "名单.csv", c.source);
+        try {
+            ConvertFile(folder / "名单.csv", folder / "名单_en.csv", 6, notifier);
+            ADD_FAILURE() << "converted";
+        } catch (const RosterError& error) {
+            const std::string message = error.what();
+            EXPECT_TRUE(message.ends_with("。没有写入任何内容")) << message;
+            EXPECT_EQ(message.find("没有写入任何内容"), message.rfind("没有写入任何内容")) << message;
+            EXPECT_EQ(c.source.starts_with("姓名"),
+                      dynamic_cast<const NameColumnUnclear*>(&error) == nullptr);
+        }
+        EXPECT_TRUE(notifier.messages.empty());
+        EXPECT_EQ(folder.Entries(), std::vector<std::string>{"名单.csv"});
     }
 }
 
