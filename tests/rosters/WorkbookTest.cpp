@@ -464,6 +464,28 @@ TEST(WorkbookTest, AFaultInTheSharedStringsIsTheOneTold) {
     }
 }
 
+// A sheet of numbers and classes has no name column: the error says which
+// column might be meant and is of the kind a caller asks about.
+TEST(WorkbookTest, AClassColumnIsNoNameColumn) {
+    const std::string workbook =
+        WorkbookOf(R"(<sheetData><row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c></row>)"
+                   R"(<row r="2"><c r="A2"><v>1</v></c><c r="B2" t="s"><v>2</v></c></row>)"
+                   R"(<row r="3"><c r="A3"><v>2</v></c><c r="B3" t="s"><v>3</v></c></row></sheetData>)",
+                   "<si><t>序号</t></si><si><t>班级</t></si><si><t>一班</t></si><si><t>二班</t></si>");
+    const WorkbookArchive archive =
+        WorkbookArchive::OpenBuffer(workbook.data(), workbook.size(), "名单.xlsx");
+    StringOutput out;
+    try {
+        ConvertWorkbookArchive(archive, out, 5, NameMode::Table, {}, false);
+        ADD_FAILURE() << "converted";
+    } catch (const NameColumnUnclear& error) {
+        EXPECT_EQ(error.LikelyColumns(), std::vector<std::size_t>{1});
+        EXPECT_TRUE(test::Contains(error.what(), "“名单.xlsx”")) << error.what();
+        EXPECT_TRUE(test::Contains(error.what(), "B 列（班级、一班、二班）")) << error.what();
+    }
+    EXPECT_TRUE(out.bytes.empty());
+}
+
 // More entries than the end record can count: the ZIP64 end records.
 TEST(ZipWriterTest, CountsEntriesBeyondTheEndRecord) {
     StringOutput out;
