@@ -62,10 +62,21 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {"excel-roster", "名单", 4},       {"libreoffice-roster", "名单", 4},  {"inline-strings", "名单", 3},
-    {"prefixed-rich", "Sheet1", 2},    {"sheets-out-of-order", "名单", 1}, {"excel-filter", "名单", 3},
-    {"libreoffice-filter", "名单", 3}, {"openpyxl-filter", "名单", 3},     {"excel-table", "名单", 3},
-    {"libreoffice-table", "名单", 3},  {"openpyxl-table", "名单", 3},
+    {"excel-roster", "名单", 4},
+    {"libreoffice-roster", "名单", 4},
+    {"inline-strings", "名单", 3},
+    {"prefixed-rich", "Sheet1", 2},
+    {"sheets-out-of-order", "名单", 1},
+    {"excel-filter", "名单", 3},
+    {"libreoffice-filter", "名单", 3},
+    {"openpyxl-filter", "名单", 3},
+    {"excel-table", "名单", 3},
+    {"libreoffice-table", "名单", 3},
+    {"openpyxl-table", "名单", 3},
+    {"title-row", "名单", 3},
+    {"title-row-libreoffice", "名单", 3},
+    {"hidden-template", "名单", 2},
+    {"hidden-template-libreoffice", "名单", 2},
 };
 
 TEST(LibreOfficeTest, ReadsEveryResultWithTheNewColumnTheOnlyDifference) {

@@ -19,6 +19,7 @@
 #include "rosters/workbook/ConvertWorkbook.h"
 #include "rosters/workbook/SharedStrings.h"
 #include "rosters/workbook/WorkbookArchive.h"
+#include "rosters/workbook/WorkbookParts.h"
 #include "rosters/workbook/ZipWriter.h"
 
 namespace quorvel {
@@ -128,6 +129,18 @@ const WorkbookCase kWorkbookCases[] = {
      {"C1 fang zizhou", "C2 wang xiaoming", "C3 ou yangxiu"}},
     // The first tab's sheet is the archive's second.
     {"sheets-out-of-order.xlsx", "xl/worksheets/sheet2.xml", "B", "", {"B1 姓名拼音", "B2 zhang san"}},
+    // A title ending in 姓名 merged over the table, as openpyxl writes it
+    // and as LibreOffice saves it: the column under 姓名 is the names'.
+    {"title-row.xlsx",
+     "xl/worksheets/sheet1.xml",
+     "D",
+     "A1:D5",
+     {"D2 姓名拼音", "D3 fang zizhou", "D4 wang xiaoming", "D5 ou yangxiu"}},
+    {"title-row-libreoffice.xlsx",
+     "xl/worksheets/sheet1.xml",
+     "D",
+     "A1:D5",
+     {"D2 s=\"2\" 姓名拼音", "D3 s=\"2\" fang zizhou", "D4 s=\"2\" wang xiaoming", "D5 s=\"2\" ou yangxiu"}},
     // A chart on the first tab: the first worksheet is the roster.
     {"chart-first.xlsx", "xl/worksheets/sheet2.xml", "B", "", {"B1 姓名拼音", "B2 zhao liu"}},
 };
@@ -191,6 +204,52 @@ TEST(WorkbookTest, TakesTheSheetAndColumnTheUserNames) {
         test::TempFolder folder;
         Convert(kFixtures + "/sheets-out-of-order.xlsx", folder / "out.xlsx", c.options);
         EXPECT_EQ(NewCells(ReadArchive(folder / "out.xlsx").at(c.sheetPart).content, c.letters), c.newCells);
+    }
+}
+
+// The default sheet is the active tab when it is a visible worksheet, else
+// the first visible worksheet; a sheet the user names may be hidden.
+TEST(ChooseSheetTest, TakesTheActiveVisibleWorksheetUnlessOneIsNamed) {
+    struct Case {
+        const char* flags;  // a letter per tab: w visible worksheet, h hidden, v very hidden, c chart
+        std::size_t activeTab;
+        const char* wanted;
+        const char* chosen;  // the chosen tab's name, its flag and position ("w3")
+    };
+    const Case cases[] = {
+        {"hww", 2, "", "w3"}, {"hww", 0, "", "w2"}, {"hww", 1, "", "w2"},  {"vcw", 1, "", "w3"},
+        {"ww", 7, "", "w1"},  {"hh", 1, "", "h1"},  {"hww", 2, "1", "h1"}, {"hww", 2, "h1", "h1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.flags) + " " + std::to_string(c.activeTab) + " " + c.wanted);
+        WorkbookParts parts;
+        parts.activeTab = c.activeTab;
+        for (std::size_t i = 0; c.flags[i] != 0; ++i) {
+            const char flag = c.flags[i];
+            parts.sheets.push_back({flag + std::to_string(i + 1), "xl/worksheets/sheet.xml", flag != 'c',
+                                    flag == 'w' || flag == 'c'});
+        }
+        EXPECT_EQ(ChooseSheet(parts, c.wanted, "book.xlsx").name, c.chosen);
+    }
+}
+
+// A hidden template on the first tab and a visible note before the active
+// roster, as openpyxl writes them and as LibreOffice saves them again.
+TEST(WorkbookTest, ConvertsTheActiveSheetNotAHiddenTemplate) {
+    for (const char* fixture : {"hidden-template.xlsx", "hidden-template-libreoffice.xlsx"}) {
+        SCOPED_TRACE(fixture);
+        const WorkbookArchive archive = WorkbookArchive::Open(kFixtures + "/" + fixture);
+        const WorkbookParts parts = FindWorkbookParts(archive);
+        ASSERT_EQ(parts.sheets.size(), 3u);
+        EXPECT_FALSE(parts.sheets[0].visible);
+        EXPECT_TRUE(parts.sheets[1].visible && parts.sheets[2].visible);
+        EXPECT_EQ(parts.activeTab, 2u);
+
+        test::TempFolder folder;
+        Convert(kFixtures + "/" + fixture, folder / "names.txt");
+        EXPECT_EQ(test::ReadFile(folder / "names.txt"), "fang zizhou\r\nwang xiaoming\r\nou yangxiu\r\n");
+        Convert(kFixtures + "/" + fixture, folder / "template.txt", {"模板", ""});
+        EXPECT_EQ(test::ReadFile(folder / "template.txt"), "mou mou\r\n");
     }
 }
 
@@ -405,6 +464,28 @@ TEST(WorkbookTest, AFaultInTheSharedStringsIsTheOneTold) {
             }
         }
     }
+}
+
+// A sheet of numbers and classes has no name column: the error says which
+// column might be meant and is of the kind a caller asks about.
+TEST(WorkbookTest, AClassColumnIsNoNameColumn) {
+    const std::string workbook =
+        WorkbookOf(R"(<sheetData><row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c></row>)"
+                   R"(<row r="2"><c r="A2"><v>1</v></c><c r="B2" t="s"><v>2</v></c></row>)"
+                   R"(<row r="3"><c r="A3"><v>2</v></c><c r="B3" t="s"><v>3</v></c></row></sheetData>)",
+                   "<si><t>序号</t></si><si><t>班级</t></si><si><t>一班</t></si><si><t>二班</t></si>");
+    const WorkbookArchive archive =
+        WorkbookArchive::OpenBuffer(workbook.data(), workbook.size(), "名单.xlsx");
+    StringOutput out;
+    try {
+        ConvertWorkbookArchive(archive, out, 5, NameMode::Table, {}, false);
+        ADD_FAILURE() << "converted";
+    } catch (const NameColumnUnclear& error) {
+        EXPECT_EQ(error.LikelyColumns(), std::vector<std::size_t>{1});
+        EXPECT_TRUE(test::Contains(error.what(), "“名单.xlsx”")) << error.what();
+        EXPECT_TRUE(test::Contains(error.what(), "B 列（班级、一班、二班）")) << error.what();
+    }
+    EXPECT_TRUE(out.bytes.empty());
 }
 
 // More entries than the end record can count: the ZIP64 end records.
