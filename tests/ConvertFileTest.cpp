@@ -303,10 +303,46 @@ TEST(ConvertFile, SourceWithNulIsNotTextAndChangesNothing) {
         WriteFile(folder / "names_en.txt", kOldTarget);
         const Failure failure = ExpectFailure<SourceError>(folder / "names.txt", folder / "names_en.txt");
         EXPECT_NE(failure.message.find(folder / "names.txt"), std::string::npos) << c.what;
-        EXPECT_NE(failure.message.find("不是文本文件"), std::string::npos) << c.what;
+        EXPECT_NE(failure.message.find("含有空字符(NUL)，不是文本文件"), std::string::npos) << c.what;
         EXPECT_TRUE(failure.told.empty()) << c.what;
         EXPECT_EQ(ReadFile(folder / "names_en.txt"), kOldTarget) << c.what;
         EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"names.txt", "names_en.txt"})) << c.what;
+    }
+}
+
+// The files that office programs write are not text either, and the
+// message says what they are and what to do, whatever their names; text
+// that merely begins like them is told as text with a NUL.
+TEST(ConvertFile, ArchivesAndCompoundFilesAreToldForWhatTheyAre) {
+    const std::string zipEntry =
+        std::string("PK\x03\x04\x14\x00\x06\x00\x08\x00", 10) + std::string(20, '\0') + "[Content_Types].xml";
+    const std::string emptyZip = std::string("PK\x05\x06", 4) + std::string(18, '\0');
+    const std::string compound = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1" + std::string(504, '\0');
+    const struct {
+        const char* name;
+        std::string source;
+        std::vector<std::string> said;
+    } cases[] = {
+        {"名单.docx", zipEntry, {"压缩包（zip）", "另存为 .xlsx 或 .csv", "复制到文本文件"}},
+        {"名单.txt", zipEntry, {"压缩包（zip）", "改为以 .xlsx 结尾"}},
+        {"名单.zip", emptyZip, {"压缩包（zip）"}},
+        {"名单.doc", compound, {"复合文档", "另存为 .xlsx 或 .csv"}},
+        {"名单.et", compound, {"复合文档", "密码"}},
+        {"PK.txt", "PK\r\n" + std::string(1, '\0'), {"含有空字符(NUL)"}},
+        {"mark.txt", "\xD0\xCF\x11\xE0\r\n" + std::string(1, '\0'), {"含有空字符(NUL)"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        WriteFile(folder / c.name, c.source);
+        WriteFile(folder / "out.txt", kOldTarget);
+        const Failure failure = ExpectFailure<SourceError>(folder / c.name, folder / "out.txt");
+        EXPECT_NE(failure.message.find("“" + folder / c.name + "”"), std::string::npos) << failure.message;
+        for (const std::string& part : c.said)
+            EXPECT_NE(failure.message.find(part), std::string::npos) << failure.message;
+        EXPECT_EQ(failure.message.find("没有写入任何内容。没有写入任何内容"), std::string::npos)
+            << failure.message;
+        EXPECT_EQ(ReadFile(folder / "out.txt"), kOldTarget);
     }
 }
 

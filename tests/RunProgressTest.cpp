@@ -48,7 +48,9 @@ TEST(RunProgress, AWholeRunReportsAllItReadAndEveryName) {
         RunProgress progress;
         progress.StartFile();
         RecordingNotifier notifier;
-        EXPECT_TRUE(ConvertFile(FileOrStream::File(c.source), FileOrStream::File(folder / "out"), 6, notifier,
+        // A roster's target is of its kind.
+        const std::string target = folder / ("out" + std::filesystem::path(c.source).extension().string());
+        EXPECT_TRUE(ConvertFile(FileOrStream::File(c.source), FileOrStream::File(target), 6, notifier,
                                 NameMode::Table, {}, &progress));
         ASSERT_TRUE(progress.Share().has_value());
         EXPECT_EQ(*progress.Share(), 1.0);

@@ -65,6 +65,12 @@ mkfifo pipe.txt
 printf '\267\275\327\323\326\333\r\n%.0s' {1..20000} >late_nul.txt # the format once per number
 printf '\000\r\n' >>late_nul.txt
 printf '序号,班级\r\n1,一班\r\n2,二班\r\n' >班级.csv
+printf '序号,姓名\r\n1,方子舟\r\n' >名单.csv
+printf '姓名\r\n方子舟\r\n' >名单.tsv
+printf 'old\r\n' >名单_en.xlsx
+cp "$(dirname "$0")/../rosters/fixtures/macros.xlsm" 名单.xlsm
+printf 'PK\003\004\024\000\000\000\010\000' >book.docx
+printf '\320\317\021\340\241\261\032\341\000\000\000\000' >old.doc
 
 declare -A expected_files=()
 split "$files_check"

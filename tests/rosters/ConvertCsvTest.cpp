@@ -118,18 +118,21 @@ std::string JoinCsv(const std::vector<RawRecord>& records, char separator) {
     return text;
 }
 
-// Runs ConvertCsv on `source` bytes into a fresh target; returns its bytes.
+// Runs ConvertCsv on `source` bytes, in a file with the extension
+// `extension`, into a fresh target; returns its bytes.
 std::string Convert(const std::string& source, const RosterOptions& options = {}, bool asList = false,
-                    NameFormat format = 6, NameMode mode = NameMode::Table) {
+                    NameFormat format = 6, NameMode mode = NameMode::Table,
+                    const std::string& extension = ".csv") {
     TempFolder folder;
-    WriteFile(folder / "名单.csv", source);
+    const std::string name = "名单" + extension, target = "名单_en" + extension;
+    WriteFile(folder / name, source);
     {
-        TargetOutput output(folder / "名单_en.csv");
-        ConvertCsv(folder / "名单.csv", output, format, mode, options, asList);
+        TargetOutput output(folder / target);
+        ConvertCsv(folder / name, output, format, mode, options, asList);
         output.Commit();
     }
-    EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"名单.csv", "名单_en.csv"}));
-    return ReadFile(folder / "名单_en.csv");
+    EXPECT_EQ(folder.Entries(), (std::vector<std::string>{name, target}));
+    return ReadFile(folder / target);
 }
 
 std::string Fixture(const std::string& name) {
@@ -311,6 +314,31 @@ TEST(ConvertCsvTest, BothModesNameTheCells) {
                   0,
                   {"姓名拼音", "Ouyang Xiu"}},
                  NameMode::Standard);
+}
+
+// A .tsv file is separated by tabs even where its first rows would make
+// another separator the likelier; a .csv file's separator is still found.
+TEST(ConvertCsvTest, ATsvFileIsSeparatedByTabs) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string extension;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"one column", "姓名\r\n张三\r\n", ".tsv", "姓名\t姓名拼音\r\n张三\tZhang San\r\n"},
+        {"one column, as CSV", "姓名\r\n张三\r\n", ".csv", "姓名,姓名拼音\r\n张三,Zhang San\r\n"},
+        {"commas in every row", "姓名\t班级,学号\n张三\t一班,1\n李四\t二班,2\n", ".TSV",
+         "姓名\t姓名拼音\t班级,学号\n张三\tZhang San\t一班,1\n李四\tLi Si\t二班,2\n"},
+        {"tabs in a .csv file", "序号\t姓名\n1\t张三\n", ".csv",
+         "序号\t姓名\t姓名拼音\n1\t张三\tZhang San\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Convert(c.text, {}, false, 6, NameMode::Table, c.extension), c.expected);
+    }
+    EXPECT_EQ(Convert("姓名\t班级,学号\n张三\t一班,1\n", {}, true, 6, NameMode::Table, ".tsv"),
+              "Zhang San\r\n");
 }
 
 TEST(ConvertCsvTest, WritesThePlainListOfNames) {
@@ -540,13 +568,56 @@ TEST(ConvertCsvTest, LibreOfficeReadsTheSourcePlusOneColumn) {
 }
 
 TEST(RosterKindTest, KnowsRostersByExtension) {
-    EXPECT_EQ(RosterKindOf("名单.csv"), RosterKind::Csv);
-    EXPECT_EQ(RosterKindOf("/tmp/a.b/名单.CSV"), RosterKind::Csv);
-    EXPECT_EQ(RosterKindOf("名单.xlsx"), RosterKind::Workbook);
-    EXPECT_EQ(RosterKindOf("名单.XlSx"), RosterKind::Workbook);
-    EXPECT_EQ(RosterKindOf("名单.xls"), RosterKind::Workbook);  // to be told to save it as .xlsx
-    for (const char* other : {"名单.txt", "名单", "csv", "a.csv/名单", "名单.xlsm", "名单.csv.txt", ".csv/x"})
+    for (const char* csv : {"名单.csv", "/tmp/a.b/名单.CSV", "名单.tsv", "名单.Tsv"})
+        EXPECT_EQ(RosterKindOf(csv), RosterKind::Csv) << csv;
+    // An .xls to be told to save it as .xlsx.
+    for (const char* workbook : {"名单.xlsx", "名单.XlSx", "名单.xlsm", "名单.xltx", "名单.XLTM", "名单.xls"})
+        EXPECT_EQ(RosterKindOf(workbook), RosterKind::Workbook) << workbook;
+    for (const char* other : {"名单.txt", "名单", "csv", "a.csv/名单", "名单.xlsb", "名单.csv.txt", ".csv/x"})
         EXPECT_EQ(RosterKindOf(other), std::nullopt) << other;
+}
+
+// A roster's target is a file of its own kind or a .txt list; the check
+// goes by the extension alone, in any letter case.
+TEST(RosterKindTest, ATargetMustBeOfTheRostersKindOrAList) {
+    struct Case {
+        const char* source;
+        const char* target;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"名单.csv", "名单_en.csv", true},
+        {"名单.csv", "out.CSV", true},
+        {"名单.csv", "names.txt", true},
+        {"名单.csv", "x.xlsx", false},
+        {"名单.csv", "x.tsv", false},
+        {"名单.csv", "x", false},
+        {"名单.tsv", "x.tsv", true},
+        {"名单.tsv", "x.csv", false},
+        {"名单.xlsx", "x.XLSX", true},
+        {"名单.xlsx", "x.TXT", true},
+        {"名单.xlsx", "x.csv", false},
+        {"名单.xlsx", "x.xlsm", false},
+        {"名单.xlsm", "名单_en.xlsm", true},
+        {"名单.xlsm", "x.xlsx", false},
+        {"名单.xltx", "x.xltx", true},
+        {"名单.xltm", "x.xlsm", false},
+        {"a.csv/名单.xlsx", "a.xlsx/x", false},
+        {"名单.xls", "x.xlsx", true},  // ConvertWorkbook refuses it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.source) + " -> " + c.target);
+        try {
+            CheckRosterTarget(c.source, c.target);
+            EXPECT_TRUE(c.allowed) << "let through";
+        } catch (const TargetError& error) {
+            EXPECT_FALSE(c.allowed) << error.what();
+            for (const std::string& part :
+                 {std::string("“") + c.target + "”", std::string("“") + c.source + "”",
+                  "." + ExtensionOf(c.source) + " 或 .txt"})
+                EXPECT_TRUE(test::Contains(error.what(), part)) << error.what();
+        }
+    }
 }
 
 }  // namespace

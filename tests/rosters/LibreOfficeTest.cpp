@@ -56,27 +56,32 @@ Table ParseCsv(const std::string& text) {
 }
 
 struct Case {
-    const char* fixture;
+    const char* fixture;  // without its extension, which is the workbook's kind
+    const char* extension;
     const char* changedSheet;
     std::size_t newColumn;
 };
 
 const Case kCases[] = {
-    {"excel-roster", "名单", 4},
-    {"libreoffice-roster", "名单", 4},
-    {"inline-strings", "名单", 3},
-    {"prefixed-rich", "Sheet1", 2},
-    {"sheets-out-of-order", "名单", 1},
-    {"excel-filter", "名单", 3},
-    {"libreoffice-filter", "名单", 3},
-    {"openpyxl-filter", "名单", 3},
-    {"excel-table", "名单", 3},
-    {"libreoffice-table", "名单", 3},
-    {"openpyxl-table", "名单", 3},
-    {"title-row", "名单", 3},
-    {"title-row-libreoffice", "名单", 3},
-    {"hidden-template", "名单", 2},
-    {"hidden-template-libreoffice", "名单", 2},
+    {"excel-roster", ".xlsx", "名单", 4},
+    {"libreoffice-roster", ".xlsx", "名单", 4},
+    {"inline-strings", ".xlsx", "名单", 3},
+    {"prefixed-rich", ".xlsx", "Sheet1", 2},
+    {"sheets-out-of-order", ".xlsx", "名单", 1},
+    {"excel-filter", ".xlsx", "名单", 3},
+    {"libreoffice-filter", ".xlsx", "名单", 3},
+    {"openpyxl-filter", ".xlsx", "名单", 3},
+    {"excel-table", ".xlsx", "名单", 3},
+    {"libreoffice-table", ".xlsx", "名单", 3},
+    {"openpyxl-table", ".xlsx", "名单", 3},
+    {"title-row", ".xlsx", "名单", 3},
+    {"title-row-libreoffice", ".xlsx", "名单", 3},
+    {"hidden-template", ".xlsx", "名单", 2},
+    {"hidden-template-libreoffice", ".xlsx", "名单", 2},
+    {"macros", ".xlsm", "名单", 2},
+    {"macro-template", ".xltm", "名单", 2},
+    {"libreoffice-vba", ".xlsm", "名单", 4},
+    {"libreoffice-template", ".xltx", "名单", 4},
 };
 
 TEST(LibreOfficeTest, ReadsEveryResultWithTheNewColumnTheOnlyDifference) {
@@ -87,9 +92,9 @@ TEST(LibreOfficeTest, ReadsEveryResultWithTheNewColumnTheOnlyDifference) {
     test::TempFolder folder;
     std::string files;
     for (const Case& c : kCases) {
-        const std::string source = folder / (std::string(c.fixture) + "-source.xlsx");
-        const std::string result = folder / (std::string(c.fixture) + "-result.xlsx");
-        std::filesystem::copy_file(kFixtures + "/" + c.fixture + ".xlsx", source);
+        const std::string source = folder / (std::string(c.fixture) + "-source" + c.extension);
+        const std::string result = folder / (std::string(c.fixture) + "-result" + c.extension);
+        std::filesystem::copy_file(kFixtures + "/" + c.fixture + c.extension, source);
         TargetOutput output(result);
         ConvertWorkbook(source, output, 5, NameMode::Standard, {}, false);
         output.Commit();

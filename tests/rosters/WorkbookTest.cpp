@@ -3,6 +3,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <regex>
 #include <string>
@@ -21,6 +22,7 @@
 #include "rosters/workbook/WorkbookArchive.h"
 #include "rosters/workbook/WorkbookParts.h"
 #include "rosters/workbook/ZipWriter.h"
+#include "targets/TargetNaming.h"
 
 namespace quorvel {
 namespace {
@@ -143,6 +145,30 @@ const WorkbookCase kWorkbookCases[] = {
      {"D2 s=\"2\" 姓名拼音", "D3 s=\"2\" fang zizhou", "D4 s=\"2\" wang xiaoming", "D5 s=\"2\" ou yangxiu"}},
     // A chart on the first tab: the first worksheet is the roster.
     {"chart-first.xlsx", "xl/worksheets/sheet2.xml", "B", "", {"B1 姓名拼音", "B2 zhao liu"}},
+    // The kin of .xlsx: their content types and VBA projects are parts like
+    // any other, copied as stored.
+    {"macros.xlsm",
+     "xl/worksheets/sheet1.xml",
+     "C",
+     "A1:C3",
+     {"C1 姓名拼音", "C2 fang zizhou", "C3 ou yangxiu"}},
+    {"macro-template.xltm",
+     "xl/worksheets/sheet1.xml",
+     "C",
+     "A1:C3",
+     {"C1 姓名拼音", "C2 fang zizhou", "C3 ou yangxiu"}},
+    {"libreoffice-vba.xlsm",
+     "xl/worksheets/sheet1.xml",
+     "E",
+     "A1:E9",
+     {"E2 s=\"2\" 学生姓名拼音", "E3 s=\"3\" fang zizhou", "E4 s=\"3\" wang xiaoming",
+      "E6 s=\"3\" ou yangxiu", "E7 s=\"3\" li sisi", "E8 s=\"3\" zhang ???"}},
+    {"libreoffice-template.xltx",
+     "xl/worksheets/sheet1.xml",
+     "E",
+     "A1:E9",
+     {"E2 s=\"2\" 学生姓名拼音", "E3 s=\"3\" fang zizhou", "E4 s=\"3\" wang xiaoming",
+      "E6 s=\"3\" ou yangxiu", "E7 s=\"3\" li sisi", "E8 s=\"3\" zhang ???"}},
 };
 
 TEST(WorkbookTest, AddsTheColumnAndCopiesEverythingElse) {
@@ -547,6 +573,80 @@ TEST(WorkbookTest, TheBatchRunTakesRostersByTheirNames) {
         EXPECT_TRUE(test::Contains(error.what(), "另存为 .xlsx")) << error.what();
     }
     EXPECT_EQ(test::ReadFile(folder / "old_en.xls"), test::kOldTarget);
+}
+
+// Each kind of workbook goes to its default target, of its own kind, with
+// every part but the sheet as it was: the content types that make it that
+// kind, and its macros.
+TEST(WorkbookTest, EveryKindOfWorkbookKeepsItsKind) {
+    for (const char* fixture : {"macros.xlsm", "macro-template.xltm", "libreoffice-template.xltx"}) {
+        SCOPED_TRACE(fixture);
+        test::TempFolder folder;
+        test::RecordingNotifier notifier;
+        const std::string extension = std::filesystem::path(fixture).extension().string();
+        std::filesystem::copy_file(kFixtures + "/" + fixture, folder / ("名单" + extension));
+        ASSERT_TRUE(ConvertFile(folder / ("名单" + extension), MakeTargetName(folder / ("名单" + extension)),
+                                6, notifier));
+        const auto before = ReadArchive(kFixtures + "/" + fixture);
+        const auto after = ReadArchive(folder / ("名单_en" + extension));
+        ASSERT_TRUE(after.contains("[Content_Types].xml"));
+        EXPECT_EQ(after.at("[Content_Types].xml").compressed, before.at("[Content_Types].xml").compressed);
+        if (before.contains("xl/vbaProject.bin"))
+            EXPECT_EQ(after.at("xl/vbaProject.bin").compressed, before.at("xl/vbaProject.bin").compressed);
+        EXPECT_TRUE(test::Contains(after.at("xl/worksheets/sheet1.xml").content, "Fang Zizhou"));
+    }
+}
+
+// A roster's target file is of its own kind, or a .txt for the list; any
+// other is refused before anything is written. A stream takes the list.
+TEST(WorkbookTest, TheBatchRunWritesARosterOnlyWhereItsNameFits) {
+    const std::string csv = "学号,姓名\r\n1,方子舟\r\n";
+    const struct {
+        const char* source;
+        const char* target;
+        bool allowed;
+    } cases[] = {
+        {"名单.csv", "x.xlsx", false},  {"名单.csv", "x.tsv", false},   {"名单.xlsx", "x.csv", false},
+        {"名单.xlsx", "x.xlsm", false}, {"名单.xlsm", "x.xlsx", false}, {"名单.xlsx", "x.XLSX", true},
+        {"名单.xlsx", "x.txt", true},   {"名单.csv", "x.Csv", true},    {"名单.tsv", "x.tsv", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.source) + " -> " + c.target);
+        test::TempFolder folder;
+        test::RecordingNotifier notifier;
+        if (std::string(c.source).ends_with("sv"))
+            test::WriteFile(folder / c.source, csv);
+        else
+            std::filesystem::copy_file(kFixtures + "/macros.xlsm", folder / c.source);
+        test::WriteFile(folder / c.target, test::kOldTarget);
+        try {
+            ConvertFile(folder / c.source, folder / c.target, 6, notifier);
+            EXPECT_TRUE(c.allowed) << "converted";
+            EXPECT_NE(test::ReadFile(folder / c.target), test::kOldTarget);
+        } catch (const TargetError& error) {
+            EXPECT_FALSE(c.allowed) << error.what();
+            EXPECT_TRUE(test::Contains(error.what(), c.target)) << error.what();
+            EXPECT_EQ(test::ReadFile(folder / c.target), test::kOldTarget);
+            EXPECT_TRUE(notifier.messages.empty());
+        }
+        EXPECT_EQ(folder.Entries().size(), 2u);
+    }
+}
+
+// A workbook saved under a CSV file's name is no CSV file, and the message
+// says what it is; once.
+TEST(WorkbookTest, AWorkbookNamedAsCsvIsToldForAnArchive) {
+    test::TempFolder folder;
+    test::RecordingNotifier notifier;
+    std::filesystem::copy_file(kFixtures + "/macros.xlsm", folder / "名单.csv");
+    try {
+        ConvertFile(folder / "名单.csv", folder / "名单_en.csv", 6, notifier);
+        ADD_FAILURE() << "converted";
+    } catch (const SourceError& error) {
+        EXPECT_TRUE(test::Contains(error.what(), "压缩包（zip）")) << error.what();
+        EXPECT_FALSE(test::Contains(error.what(), "没有写入任何内容。没有写入任何内容")) << error.what();
+    }
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"名单.csv"});
 }
 
 }  // namespace

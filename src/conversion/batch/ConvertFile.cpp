@@ -135,6 +135,7 @@ bool WantsNameList(const FileOrStream& target) {
 void ConvertRoster(RosterKind kind, const FileDescriptor& file, const std::string& source,
                    const FileOrStream& target, NameFormat format, NameMode mode, const RosterOptions& options,
                    RunProgress* progress) {
+    if (!target.IsStream()) CheckRosterTarget(source, target.Name());
     const bool asList = WantsNameList(target);
     auto run = [&](RosterOutput& output) {
         if (kind == RosterKind::Csv)

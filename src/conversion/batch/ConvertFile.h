@@ -71,9 +71,12 @@ private:
 /// fails after some of them went out, they stay written, and the message of
 /// the error thrown says how many did ("已向标准输出写入前 N 个姓名后中断").
 ///
-/// A source file named *.csv or *.xlsx is a roster (rosters/ConvertRoster.h):
-/// its target is the same roster with a column of names added, or, for a
-/// stream target or a target file named *.txt, the plain list of its names.
+/// A source file named as a roster (*.csv, *.tsv, *.xlsx and its kin: see
+/// RosterKindOf in rosters/ConvertRoster.h) is one: its target is the same
+/// roster with a column of names added, or, for a stream target or a target
+/// file named *.txt, the plain list of its names. A target file of any other
+/// kind is refused with a TargetError before anything is read or written
+/// (CheckRosterTarget).
 /// `roster` says which sheet and column hold the names. A roster's failures
 /// are SourceErrors (RosterError, and NameColumnUnclear when no column can be
 /// told for the names) and TargetErrors too.

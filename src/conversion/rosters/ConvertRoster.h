@@ -15,10 +15,24 @@ namespace quorvel {
 /// The kinds of roster a source may be, beside a text file.
 enum class RosterKind { Csv, Workbook };
 
+/// The extension of the file name in `path` (after its last '.'), in lower
+/// case; empty when the file name has none.
+std::string ExtensionOf(const std::string& path);
+
 /// The kind of roster `path` names by its extension (case-insensitive):
-/// ".csv", or ".xlsx" and ".xls" (refused by ConvertWorkbook with a hint to
-/// save it as .xlsx); none for anything else, which is read as a text file.
+/// ".csv" and ".tsv" (tab-separated) are CSV files; ".xlsx", ".xlsm",
+/// ".xltx", ".xltm" and ".xls" (refused by ConvertWorkbook with a hint to
+/// save it as .xlsx) are workbooks; none for anything else, which is read as
+/// a text file.
 std::optional<RosterKind> RosterKindOf(const std::string& path);
+
+/// Throws TargetError, naming both files and the kinds allowed, when the
+/// target file `target` cannot hold what the roster at `source` gives: the
+/// same roster needs a target of its own kind (the same extension, in any
+/// letter case), the plain list a ".txt" file; anything else would be a file
+/// whose name says what it is not. An old .xls source is let through, for
+/// ConvertWorkbook to refuse.
+void CheckRosterTarget(const std::string& source, const std::string& target);
 
 /// Converts the CSV file at `source` into `output` (not committed: the
 /// caller commits it once this returns).
@@ -32,7 +46,9 @@ std::optional<RosterKind> RosterKindOf(const std::string& path);
 /// other byte is copied as it is: fields with their quotes, separators, line
 /// ends (CR LF, LF or CR), the byte-order mark and the encoding (UTF-8, GBK,
 /// or UTF-16 with a mark; the encoding is found as for text sources). The
-/// new field is quoted only when its text needs it.
+/// new field is quoted only when its text needs it. The separator is the
+/// tab in a file named *.tsv, else the one the first rows use (comma,
+/// semicolon or tab: SniffCsvSeparator).
 ///
 /// The list (`asList` true) is the name of each row below the header, one a
 /// line, each ending CR LF, as a text target holds them: ASCII, and a row
@@ -50,12 +66,16 @@ void ConvertCsv(const std::string& source, RosterOutput& output, NameFormat form
                 const RosterOptions& options, bool asList, RunProgress* progress = nullptr);
 
 /// ConvertCsv for a source that is an open descriptor (standard input),
-/// read from where it stands and not closed; `sourceName` names it.
+/// read from where it stands and not closed; `sourceName` names it (and
+/// says by its extension whether it is a .tsv file).
 void ConvertCsv(int sourceFd, const std::string& sourceName, RosterOutput& output, NameFormat format,
                 NameMode mode, const RosterOptions& options, bool asList, RunProgress* progress = nullptr);
 
-/// Converts the .xlsx workbook at `source` into `output` (not committed: the
-/// caller commits it once this returns).
+/// Converts the workbook at `source` into `output` (not committed: the
+/// caller commits it once this returns): an .xlsx workbook, or one of its
+/// kin, which differ only in their content types and parts (.xlsm with
+/// macros, the templates .xltx and .xltm); all keep their kind, as every part
+/// but the sheet is copied as stored.
 ///
 /// The workbook (`asList` false) comes out as the same archive with one
 /// sheet changed: `options.sheet`, or the first worksheet in tab order. Every

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #include "encoding/Utf8Transcoder.h"
 #include "sources/EncodingDetection.h"
@@ -27,6 +28,12 @@ FileDescriptor OpenExistingSource(const std::string& path) {
     if (!file.IsOpen()) throw SourceError("没找到源文件“" + path + "”");
     return file;
 }
+
+// The files office programs write that users take for lists most often,
+// told by their first bytes: zip archives (.xlsx, .docx, .ods...) and
+// compound files (.xls, .doc, a workbook with a password).
+constexpr std::string_view kZipMarks[] = {"PK\x03\x04", "PK\x05\x06"};
+constexpr std::string_view kCompoundFileMark = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
 
 // The first byte in [p, end) that is not ASCII, or end.
 const char* FindNonAscii(const char* p, const char* end) {
@@ -62,11 +69,35 @@ void SourceReader::FailRead(int errorNumber) const {
     throw SourceError("无法读取源文件" + DescribeFileError(path_, errorNumber));
 }
 
+void SourceReader::FailNotText() const {
+    switch (binaryKind_) {
+        case BinaryKind::Zip:
+            throw SourceError(
+                "源文件“" + path_ +
+                "”是一个压缩包（zip）文件，不是文本文件：.xlsx 工作簿、.docx 文档、.ods "
+                "表格都是这种文件。如果它是 Excel 工作簿，请把文件名改为以 "
+                ".xlsx 结尾；否则请把它另存为 .xlsx 或 .csv 文件，或把姓名复制到文本文件后再转换");
+        case BinaryKind::Compound:
+            throw SourceError(
+                "源文件“" + path_ +
+                "”是 Office 复合文档（旧格式的 .xls 工作簿、.doc 文档，或设有打开密码的文件），"
+                "不是文本文件，无法读取。请在 Excel 或 WPS 中把它另存为 .xlsx 或 .csv 文件，或把"
+                "姓名复制到文本文件后再转换");
+        case BinaryKind::Text:
+            break;
+    }
+    throw SourceError("源文件“" + path_ + "”含有空字符(NUL)，不是文本文件");
+}
+
 // Settles the source's encoding before anything is handed on, unless it is
 // a pipe whose first block is all ASCII, and fixes the encoding of the text
 // handed on either way.
 void SourceReader::Start() {
     FillRaw(kLookAhead);
+    const std::string_view head(raw_.data(), rawEnd_);
+    if (head.starts_with(kCompoundFileMark)) binaryKind_ = BinaryKind::Compound;
+    for (const std::string_view mark : kZipMarks)
+        if (head.starts_with(mark)) binaryKind_ = BinaryKind::Zip;
     const ByteOrderMark mark = DetectByteOrderMark({raw_.data(), rawEnd_});
     if (mark.length > 0) {
         mark_ = mark;
@@ -179,8 +210,7 @@ void SourceReader::FillRaw(std::size_t size) {
 std::size_t SourceReader::Read(char* out, std::size_t capacity) {
     if (progress_) progress_->CheckCancelled();
     const std::size_t produced = ReadText(out, capacity);
-    if (std::memchr(out, '\0', produced) != nullptr)
-        throw SourceError("源文件“" + path_ + "”含有空字符(NUL)，不是文本文件");
+    if (std::memchr(out, '\0', produced) != nullptr) FailNotText();
     return produced;
 }
 

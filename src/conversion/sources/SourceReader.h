@@ -65,7 +65,9 @@ public:
 
     /// Reads the next text into `out` (room for `capacity` bytes, at least
     /// 16) and returns how many bytes; 0 means the end of the source.
-    /// Throws SourceError on a read failure or when the text holds a NUL byte.
+    /// Throws SourceError on a read failure or when the text holds a NUL byte;
+    /// the message of the latter says so, or, when the source begins as a
+    /// zip archive or a compound file does, that it is one and what to do.
     std::size_t Read(char* out, std::size_t capacity);
 
     /// The encoding of the text that Read hands on, fixed from construction:
@@ -86,6 +88,11 @@ private:
     void FillRaw(std::size_t size);
     void Settle(SourceEncoding source);
     [[noreturn]] void FailRead(int errorNumber) const;
+    [[noreturn]] void FailNotText() const;
+
+    // What the first bytes of the source say it is, for the message of a
+    // source that proves not to be text.
+    enum class BinaryKind { Text, Zip, Compound };
 
     std::string path_;
     FileDescriptor owned_;  // the descriptor the reader opened, if it did
@@ -100,6 +107,7 @@ private:
     std::size_t rawStart_ = 0, rawEnd_ = 0;
     bool rawAtEnd_ = false;
     RunProgress* progress_ = nullptr;
+    BinaryKind binaryKind_ = BinaryKind::Text;
 };
 
 }  // namespace quorvel

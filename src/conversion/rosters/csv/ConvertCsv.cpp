@@ -20,6 +20,13 @@ constexpr std::size_t kSampleCellBytes = 1024;
 constexpr std::string_view kPinyin = "拼音";
 constexpr std::string_view kPinyinGbk = "\xC6\xB4\xD2\xF4";
 
+// A .tsv file is separated by tabs, whatever its first rows look like; a
+// CSV file's separator is found in them.
+std::optional<char> SeparatorByName(const std::string& path) {
+    if (ExtensionOf(path) == "tsv") return '\t';
+    return std::nullopt;
+}
+
 bool IsUnicode(SourceEncoding encoding) { return encoding != SourceEncoding::Gbk; }
 
 std::string Utf8OfGb18030(std::string_view gb18030) {
@@ -117,7 +124,7 @@ public:
         : reader_(reader), output_(output), names_(format, mode), options_(options), asList_(asList) {}
 
     void Run() {
-        CsvReader csv(reader_);
+        CsvReader csv(reader_, SeparatorByName(reader_.Path()));
         separator_ = csv.Separator();
         SheetRows rows = csv.HeadFields(kNameColumnRows, kSampleCellBytes);
         if (!IsUnicode(Encoding()))

@@ -151,7 +151,7 @@ void AppendFieldText(std::string_view raw, bool quoted, std::string& out) {
     }
 }
 
-CsvReader::CsvReader(SourceReader& reader)
+CsvReader::CsvReader(SourceReader& reader, std::optional<char> separator)
     : reader_(reader), buffer_(kFirstBlock), next_(buffer_.data()), end_(buffer_.data()) {
     // The buffer grows to the head's size only for a source that long: a
     // small roster takes a small buffer.
@@ -162,7 +162,7 @@ CsvReader::CsvReader(SourceReader& reader)
         end_ = next_ + buffer_.size() / 2;
         Refill();
     }
-    separator_ = SniffCsvSeparator(Head(), atEnd_);
+    separator_ = separator ? *separator : SniffCsvSeparator(Head(), atEnd_);
 }
 
 // Moves the record begun at next_ to the front, and reads until the buffer

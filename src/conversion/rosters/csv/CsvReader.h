@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -75,8 +76,10 @@ public:
     static constexpr std::size_t kHeadSize = 1024 * 1024;
     static constexpr std::size_t kMaxRecord = 8 * 1024 * 1024;
 
-    /// Reads the head. Throws SourceError as SourceReader::Read does.
-    explicit CsvReader(SourceReader& reader);
+    /// Reads the head. The separator is `separator` when given, else the
+    /// one SniffCsvSeparator finds in the head. Throws SourceError as
+    /// SourceReader::Read does.
+    explicit CsvReader(SourceReader& reader, std::optional<char> separator = std::nullopt);
 
     /// The text read ahead, from the first record on, and whether it is the
     /// whole source.
