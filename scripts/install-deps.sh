@@ -6,7 +6,7 @@
 #   scripts/install-deps.sh                what building, testing, packaging
 #                                          and running need
 #   scripts/install-deps.sh --contributor  also what the contributor scripts
-#                                          (fuzzing, screenshots, icons) use
+#                                          (fuzzing, screenshots, icons, fixtures) use
 set -euo pipefail
 
 packages=(
@@ -20,7 +20,7 @@ packages=(
   desktop-file-utils appstream dpkg-dev help2man lintian
 )
 if [[ ${1:-} == --contributor ]]; then
-  packages+=(clang libclang-rt-14-dev imagemagick librsvg2-bin)
+  packages+=(clang libclang-rt-14-dev imagemagick librsvg2-bin python3-openpyxl)
 fi
 
 missing=()
