@@ -6,7 +6,8 @@
 #   scripts/install-deps.sh                what building, testing, packaging
 #                                          and running need
 #   scripts/install-deps.sh --contributor  also what the contributor scripts
-#                                          (fuzzing, screenshots, icons, fixtures) use
+#                                          (fuzzing, screenshots, icons, test
+#                                          workbooks) use
 set -euo pipefail
 
 packages=(

@@ -17,6 +17,7 @@
 #include "rosters/workbook/ConvertWorkbook.h"
 #include "rosters/workbook/SharedStrings.h"
 #include "rosters/workbook/WorkbookArchive.h"
+#include "rosters/workbook/WorkbookParts.h"
 #include "rosters/workbook/ZipWriter.h"
 
 namespace quorvel {
@@ -189,6 +190,52 @@ TEST(WorkbookTest, TakesTheSheetAndColumnTheUserNames) {
         test::TempFolder folder;
         Convert(kFixtures + "/sheets-out-of-order.xlsx", folder / "out.xlsx", c.options);
         EXPECT_EQ(NewCells(ReadArchive(folder / "out.xlsx").at(c.sheetPart).content, c.letters), c.newCells);
+    }
+}
+
+// The default sheet is the active tab when it is a visible worksheet, else
+// the first visible worksheet; a sheet the user names may be hidden.
+TEST(ChooseSheetTest, TakesTheActiveVisibleWorksheetUnlessOneIsNamed) {
+    struct Case {
+        const char* flags;  // a letter per tab: w visible worksheet, h hidden, v very hidden, c chart
+        std::size_t activeTab;
+        const char* wanted;
+        const char* chosen;  // the chosen tab's name, its flag and position ("w3")
+    };
+    const Case cases[] = {
+        {"hww", 2, "", "w3"}, {"hww", 0, "", "w2"}, {"hww", 1, "", "w2"},  {"vcw", 1, "", "w3"},
+        {"ww", 7, "", "w1"},  {"hh", 1, "", "h1"},  {"hww", 2, "1", "h1"}, {"hww", 2, "h1", "h1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.flags) + " " + std::to_string(c.activeTab) + " " + c.wanted);
+        WorkbookParts parts;
+        parts.activeTab = c.activeTab;
+        for (std::size_t i = 0; c.flags[i] != 0; ++i) {
+            const char flag = c.flags[i];
+            parts.sheets.push_back({flag + std::to_string(i + 1), "xl/worksheets/sheet.xml", flag != 'c',
+                                    flag == 'w' || flag == 'c'});
+        }
+        EXPECT_EQ(ChooseSheet(parts, c.wanted, "book.xlsx").name, c.chosen);
+    }
+}
+
+// A hidden template on the first tab and a visible note before the active
+// roster, as openpyxl writes them and as LibreOffice saves them again.
+TEST(WorkbookTest, ConvertsTheActiveSheetNotAHiddenTemplate) {
+    for (const char* fixture : {"hidden-template.xlsx", "hidden-template-libreoffice.xlsx"}) {
+        SCOPED_TRACE(fixture);
+        const WorkbookArchive archive = WorkbookArchive::Open(kFixtures + "/" + fixture);
+        const WorkbookParts parts = FindWorkbookParts(archive);
+        ASSERT_EQ(parts.sheets.size(), 3u);
+        EXPECT_FALSE(parts.sheets[0].visible);
+        EXPECT_TRUE(parts.sheets[1].visible && parts.sheets[2].visible);
+        EXPECT_EQ(parts.activeTab, 2u);
+
+        test::TempFolder folder;
+        Convert(kFixtures + "/" + fixture, folder / "names.txt");
+        EXPECT_EQ(test::ReadFile(folder / "names.txt"), "fang zizhou\r\nwang xiaoming\r\nou yangxiu\r\n");
+        Convert(kFixtures + "/" + fixture, folder / "template.txt", {"模板", ""});
+        EXPECT_EQ(test::ReadFile(folder / "template.txt"), "mou mou\r\n");
     }
 }
 

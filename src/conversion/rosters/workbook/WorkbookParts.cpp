@@ -38,20 +38,40 @@ private:
 struct ListedSheet {
     std::string name;
     std::string relationship;
+    bool visible;
 };
 
 class WorkbookPart : public XmlPart {
 public:
     using XmlPart::XmlPart;
     std::vector<ListedSheet> sheets;
+    std::optional<std::size_t> activeTab;
 
 private:
     void StartElement(const char* name, const char** attributes) override {
-        if (LocalName(name) != "sheet") return;
+        const std::string_view local = LocalName(name);
+        if (local == "workbookView" && !activeTab) {
+            const char* tab = FindAttribute(attributes, "activeTab");
+            activeTab = tab == nullptr ? 0 : TabIndexOf(tab);
+            return;
+        }
+        if (local != "sheet") return;
         const char* sheetName = FindAttribute(attributes, "name");
         const char* id = FindPrefixedAttribute(attributes, "id");
         if (sheetName == nullptr || id == nullptr) Fail("列出的工作表缺少名称或关系");
-        sheets.push_back({sheetName, id});
+        const char* state = FindAttribute(attributes, "state");
+        const bool hidden = state != nullptr &&
+                            (std::string_view(state) == "hidden" || std::string_view(state) == "veryHidden");
+        sheets.push_back({sheetName, id, !hidden});
+    }
+    // A tab index that is not a plain number counts as the first tab.
+    static std::size_t TabIndexOf(std::string_view digits) {
+        if (digits.empty() || digits.size() > 6 ||
+            !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return 0;
+        std::size_t index = 0;
+        for (const char c : digits) index = index * 10 + static_cast<std::size_t>(c - '0');
+        return index;
     }
     void EndElement(const char*) override {}
 };
@@ -135,9 +155,10 @@ WorkbookParts FindWorkbookParts(const WorkbookArchive& archive) {
         if (match == relationships.end())
             throw RosterError("工作簿“" + archive.DisplayName() + "”中的工作表“" + listed.name +
                               "”找不到内容，文件可能已损坏，没有转换");
-        parts.sheets.push_back(
-            {listed.name, ResolvePartName(parts.workbook, match->target), TypeIs(match->type, "worksheet")});
+        parts.sheets.push_back({listed.name, ResolvePartName(parts.workbook, match->target),
+                                TypeIs(match->type, "worksheet"), listed.visible});
     }
+    parts.activeTab = workbook.activeTab.value_or(0);
     if (parts.sheets.empty())
         throw RosterError("工作簿“" + archive.DisplayName() + "”中没有工作表，没有转换");
     return parts;
@@ -146,11 +167,17 @@ WorkbookParts FindWorkbookParts(const WorkbookArchive& archive) {
 const WorkbookSheet& ChooseSheet(const WorkbookParts& parts, const std::string& wanted,
                                  const std::string& workbookName) {
     const WorkbookSheet* chosen = nullptr;
-    // By default the first sheet that has cells: a chart may come first.
     if (wanted.empty()) {
-        auto first = std::find_if(parts.sheets.begin(), parts.sheets.end(),
-                                  [](const WorkbookSheet& sheet) { return sheet.worksheet; });
-        chosen = first != parts.sheets.end() ? &*first : &parts.sheets.front();
+        const auto shown = [](const WorkbookSheet& sheet) { return sheet.worksheet && sheet.visible; };
+        if (parts.activeTab < parts.sheets.size() && shown(parts.sheets[parts.activeTab])) {
+            chosen = &parts.sheets[parts.activeTab];
+        } else {
+            auto first = std::find_if(parts.sheets.begin(), parts.sheets.end(), shown);
+            if (first == parts.sheets.end())
+                first = std::find_if(parts.sheets.begin(), parts.sheets.end(),
+                                     [](const WorkbookSheet& sheet) { return sheet.worksheet; });
+            chosen = first != parts.sheets.end() ? &*first : &parts.sheets.front();
+        }
     }
     for (const WorkbookSheet& sheet : parts.sheets)
         if (chosen == nullptr && sheet.name == wanted) chosen = &sheet;
