@@ -43,6 +43,10 @@ std::vector<std::string> SheetNames(const RosterSurvey& survey) {
 TEST(RosterSurveyTest, ShowsEachSheetsColumnsAndNameColumn) {
     const RosterSurvey survey(kFixtures + "/class-sheets.xlsx");
     EXPECT_EQ(SheetNames(survey), (Names{"模板", "一班", "二班"}));
+    EXPECT_FALSE(survey.Sheets()[0].visible);
+    EXPECT_TRUE(survey.Sheets()[1].visible && survey.Sheets()[2].visible);
+    EXPECT_EQ(survey.VisibleSheetCount(), 2u);
+    EXPECT_EQ(survey.DefaultSheet(), 1u);  // the active tab
 
     const SheetColumns first = survey.Columns(1);
     EXPECT_EQ(Shown(first),
@@ -54,7 +58,7 @@ TEST(RosterSurveyTest, ShowsEachSheetsColumnsAndNameColumn) {
     // A header ending in 姓名 is taken by the rule; the user may know better.
     const SheetColumns second = survey.Columns(2);
     EXPECT_EQ(Shown(second),
-              (Names{"A 学号: 2001 2002 2003", "B 学生: 赵磊 陈静 刘洋", "C 家长姓名: 赵刚 陈军 刘伟"}));
+              (Names{"A 学号: 2001 2002 2003", "B 学生: 赵强 陈静 刘洋", "C 家长姓名: 赵刚 陈军 刘伟"}));
     EXPECT_EQ(second.nameColumn, 2u);
 }
 

@@ -131,7 +131,7 @@ RosterSurvey::RosterSurvey(const std::string& path) : path_(path) {
     for (const WorkbookSheet& sheet : workbook_->parts.sheets) {
         if (!sheet.worksheet) continue;
         if (&sheet == &chosen) defaultSheet_ = sheets_.size();
-        sheets_.push_back({sheet.name, true});
+        sheets_.push_back({sheet.name, sheet.visible});
         workbook_->sheets.push_back(&sheet);
     }
 }
