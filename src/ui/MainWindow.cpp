@@ -19,6 +19,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -35,9 +36,14 @@
 #include "NameModeSetting.h"
 #include "NoteWindow.h"
 #include "RadioGroup.h"
+#include "ReadableText.h"
+#include "RosterChoiceDialog.h"
 #include "RunSummary.h"
 #include "WindowPlacement.h"
 #include "batch/ConvertFile.h"
+#include "rosters/ConvertRoster.h"
+#include "rosters/RosterSurvey.h"
+#include "support/ConversionErrors.h"
 #include "targets/TargetNaming.h"
 
 namespace quorvel::ui {
@@ -199,6 +205,7 @@ void TfrmMain::OpenSources(const std::vector<std::string>& paths) {
         return;
     }
     sources_.clear();
+    roster_ = {};
     for (const std::string& path : paths) sources_.push_back(AbsolutePath(path));
     ShowSourceCount();
 }
@@ -291,6 +298,35 @@ void TfrmMain::OpenDialog1CanClose(const std::string& path) {
     ShowSourceCount();
     SourceFile = path;
     TargetFile = MakeTargetName(SourceFile);
+    roster_ = {};
+    if (RosterKindOf(path)) AskRosterChoice(path);
+}
+
+void TfrmMain::AskRosterChoice(const std::string& path) {
+    // A source given on the command line is asked about over the window,
+    // once it shows, unless another was chosen meanwhile.
+    if (!isVisible()) {
+        QTimer::singleShot(0, this, [this, path] {
+            if (SourceFile == path && isVisible()) RunHandler([&] { AskRosterChoice(path); });
+        });
+        return;
+    }
+    // Only a file is looked into: opening a named pipe would wait for a
+    // writer. What cannot be read is left for "确定" to tell.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return;
+    std::optional<RosterSurvey> survey;
+    SheetColumns columns;
+    try {
+        survey.emplace(path);
+        columns = survey->Columns(survey->DefaultSheet());
+    } catch (const SourceError&) {
+        return;
+    }
+    if (survey->VisibleSheetCount() <= 1 && columns.nameColumn) return;
+    const std::string name = std::filesystem::path(path).filename().native();
+    RosterChoiceDialog dialog(*this, ReadableFileName(name), *survey, std::move(columns));
+    if (dialog.exec() == QDialog::Accepted) roster_ = dialog.Choice();
 }
 
 void TfrmMain::N3Click() {
@@ -344,12 +380,13 @@ void TfrmMain::btnOkClick() {
     const std::string target = TargetFile;
     const NameFormat format = rgType->ItemIndex();
     const NameMode mode = nameMode_;
+    const RosterOptions roster = roster_;
     RunProgress progress;
     const std::atomic<std::size_t> current = 0;
     RunWithProgress(files, current, progress, [&] {
         try {
             found = ConvertFile(FileOrStream::File(files[0]), FileOrStream::File(target), format, messages,
-                                mode, {}, &progress);
+                                mode, roster, &progress);
         } catch (const RunCancelled&) {
             cancelled = true;
         }
