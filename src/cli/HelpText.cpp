@@ -23,9 +23,12 @@ A roster's target is the same roster with one column more, the names in
 pinyin: in a workbook just right of the sheet's last used column, in a CSV
 file right after the name column, headed by the name column's header and
 "拼音". A roster's target named *.txt, or standard output, gets the plain list
-of its names instead, one a line. The name column is the one headed 姓名 (or
-...姓名, or 名字) in the first rows, else the one that mostly holds names of 2
-to 4 Han characters.
+of its names instead, one a line. The name column is the one headed 姓名 or
+名字 in the first rows, else ...姓名 (a title alone in its row is no header;
+a column of numbers and dates is never the name column), else the one that
+clearly holds the names, 2 to 4 Han characters each, not classes or places;
+when no column is clear, nothing is written and the likely ones are listed
+for --column.
 
 When standard error is a terminal and a run lasts more than a second, a line
 there shows the SOURCE being converted, the share of it done and the names
@@ -43,7 +46,8 @@ while names are read from a terminal or written to one.
                           with one reading
   -q, --quiet           show no progress line
       --sheet=SHEET     in a workbook, convert the sheet named SHEET, or the
-                          SHEET-th sheet (from 1); default the first
+                          SHEET-th sheet (from 1), hidden ones too; default
+                          the active sheet, or the first visible one
       --column=COLUMN   in a roster, take the names from COLUMN: a letter
                           (B), a number (2, from 1) or the header's text
   -h, --help            display this help and exit

@@ -64,6 +64,7 @@ printf 'old\r\n' >nul_en.txt
 mkfifo pipe.txt
 printf '\267\275\327\323\326\333\r\n%.0s' {1..20000} >late_nul.txt # the format once per number
 printf '\000\r\n' >>late_nul.txt
+printf '序号,班级\r\n1,一班\r\n2,二班\r\n' >班级.csv
 
 declare -A expected_files=()
 split "$files_check"

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "TestFiles.h"
+#include "batch/ConvertFile.h"
 #include "rosters/CellNames.h"
 #include "rosters/ConvertRoster.h"
 #include "rosters/RosterErrors.h"
@@ -219,6 +220,13 @@ TEST(ConvertCsvTest, InsertsTheNamesAndKeepsEveryOtherByte) {
          "",
          1,
          {std::nullopt, "", "姓名拼音", "Zhang San", std::nullopt, "", std::nullopt}},
+        {"a title ending in 姓名 above the real header: the field goes after 姓名",
+         "一年级学生姓名,,\r\n学号,姓名,班级\r\n20230101,方子舟,一班\r\n20230102,王小明,一班\r\n",
+         Stored::Utf8,
+         ',',
+         "",
+         1,
+         {"", "姓名拼音", "Fang Zizhou", "Wang Xiaoming"}},
         {"quotes after the name column: inside a field as text, opening one with a line break",
          "姓名,备注,其他\n张三,a\"b,\"c\nd\"\"\"\n李四,\"\",x\"\n",
          Stored::Utf8,
@@ -369,6 +377,8 @@ TEST(ConvertCsvTest, RefusesBadRostersAndWritesNothing) {
         {"an unclosed quote after the first megabyte",
          "姓名\n" + std::string(2 * 1024 * 1024, 'a') + "\n\"张三\n", "", "第 3 行有一个引号"},
         {"no name column", "编号,电话\n1,138\n", "", "没有找到姓名列：“"},
+        {"a class column is no name column", "序号,班级\n1,一班\n2,二班\n3,一班\n", "",
+         "可能是姓名的列有 B 列（班级、一班、二班）。可以用 --column 指定姓名列"},
         {"a column beyond the file", "姓名,电话\n张三,138\n", "E", "没有 E 列"},
         {"a header that is not there", "姓名,电话\n张三,138\n", "学号", "没有写着“学号”的表头"},
         {"an empty file", "", "", "没有找到姓名列"},
@@ -390,6 +400,38 @@ TEST(ConvertCsvTest, RefusesBadRostersAndWritesNothing) {
         }
         EXPECT_EQ(ReadFile(folder / "名单_en.csv"), test::kOldTarget);
         EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"名单.csv", "名单_en.csv"}));
+    }
+}
+
+// The batch run says once that nothing was written, and a sheet without a
+// clear name column stays an error of its own kind for a caller that asks.
+TEST(ConvertCsvTest, TheBatchRunSaysOnceThatNothingWasWritten) {
+    struct Refused {
+        const char* name;
+        std::string source;
+    };
+    const Refused cases[] = {
+        {"no name column", "编号,电话\n1,138\n"},
+        {"a class column", "序号,班级\n1,一班\n2,二班\n"},
+        {"an unclosed quote", "姓名,备注\n张三,\"他说\n"},
+    };
+    for (const Refused& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        test::RecordingNotifier notifier;
+        WriteFile(folder / "名单.csv", c.source);
+        try {
+            ConvertFile(folder / "名单.csv", folder / "名单_en.csv", 6, notifier);
+            ADD_FAILURE() << "converted";
+        } catch (const RosterError& error) {
+            const std::string message = error.what();
+            EXPECT_TRUE(message.ends_with("。没有写入任何内容")) << message;
+            EXPECT_EQ(message.find("没有写入任何内容"), message.rfind("没有写入任何内容")) << message;
+            EXPECT_EQ(c.source.starts_with("姓名"),
+                      dynamic_cast<const NameColumnUnclear*>(&error) == nullptr);
+        }
+        EXPECT_TRUE(notifier.messages.empty());
+        EXPECT_EQ(folder.Entries(), std::vector<std::string>{"名单.csv"});
     }
 }
 

@@ -60,8 +60,15 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {"excel-roster", "名单", 4},    {"libreoffice-roster", "名单", 4},  {"inline-strings", "名单", 3},
-    {"prefixed-rich", "Sheet1", 2}, {"sheets-out-of-order", "名单", 1},
+    {"excel-roster", "名单", 4},
+    {"libreoffice-roster", "名单", 4},
+    {"inline-strings", "名单", 3},
+    {"prefixed-rich", "Sheet1", 2},
+    {"sheets-out-of-order", "名单", 1},
+    {"title-row", "名单", 3},
+    {"title-row-libreoffice", "名单", 3},
+    {"hidden-template", "名单", 2},
+    {"hidden-template-libreoffice", "名单", 2},
 };
 
 TEST(LibreOfficeTest, ReadsEveryResultWithTheNewColumnTheOnlyDifference) {

@@ -60,6 +60,43 @@ TEST(FindNameColumnTest, FindsTheColumnTheRulesName) {
          Sheet({"张三|李四", "王五|赵六", "陈七|2", "孙八|3", "周九|4"}),
          "",
          {0, {}, ""}},
+        {"exactly 姓名 beats a merged title that ends in 姓名",
+         Sheet({"一年级学生姓名||", "学号|姓名|班级", "20230101|方子舟|一班", "20230102|王小明|一班"}),
+         "",
+         {1, 1, "姓名"}},
+        {"a title alone in its row is no header",
+         Sheet({"一年级学生姓名", "学号|学生姓名|班级", "1|方子舟|一班"}),
+         "",
+         {1, 1, "学生姓名"}},
+        {"in a single column a lone header is the header",
+         Sheet({"学生姓名", "方子舟", "王小明"}),
+         "",
+         {0, 0, "学生姓名"}},
+        {"a name header over numbers and dates is passed over",
+         Sheet({"姓名|学生姓名", "20230101|方子舟", "2023年9月1日|王小明", "2023-09-01|欧阳修", "|李四"}),
+         "",
+         {1, 0, "学生姓名"}},
+        {"a name header over no names at all: the names by content",
+         Sheet({"姓名|学号|备注", "|1|张三", "|2|李四", "|3|王五"}),
+         "",
+         {2, 0, "备注"}},
+        {"a name column with a gap and a number keeps its header",
+         Sheet({"姓名|学号", "张三|1", "|2", "李四|3", "12|4"}),
+         "",
+         {0, 0, "姓名"}},
+        {"no header: names, not the class left of them",
+         Sheet({"一班|方子舟", "一班|王小明", "二班|欧阳修"}),
+         "",
+         {1, {}, ""}},
+        {"no header: names, not the places that repeat",
+         Sheet({"北京|张三", "上海|李四", "北京|王五", "北京|赵六", "上海|陈七", "广州|孙八", "北京|周九",
+                "上海|吴十"}),
+         "",
+         {1, {}, ""}},
+        {"no header: a column with twice the names of another",
+         Sheet({"张三|李四", "王五|赵六", "陈七|孙八", "周九|1", "吴十|", "郑一|", "冯二|"}),
+         "",
+         {0, {}, ""}},
         {"letter names the column, header row from the rule", names, "c", {2, 0, "班级"}},
         {"number names the column", names, "1", {0, 0, "编号"}},
         {"letter without a header row", Sheet({"1|张三", "2|李四"}), "B", {1, {}, ""}},
@@ -104,6 +141,41 @@ TEST(FindNameColumnTest, RefusesWhatNamesNoColumn) {
             ADD_FAILURE() << "no error";
         } catch (const RosterError& error) {
             EXPECT_TRUE(test::Contains(error.what(), c.message)) << error.what();
+        }
+    }
+}
+
+// Without a name header and without a clear column of names, the error
+// tells which columns might be meant, for the user to name one or be asked.
+TEST(FindNameColumnTest, ListsTheLikelyColumnsWhenNoneIsClear) {
+    struct Unclear {
+        const char* name;
+        SheetRows rows;
+        std::vector<std::size_t> likely;
+        std::vector<std::string> said;
+    };
+    const Unclear cases[] = {
+        {"a class column alone",
+         Sheet({"序号|班级", "1|一班", "2|二班", "3|一班"}),
+         {1},
+         {"B 列（班级、一班、二班）", "--column"}},
+        {"two columns of names as many",
+         Sheet({"张三|李四", "王五|赵六", "陈七|孙八"}),
+         {0, 1},
+         {"A 列（张三、王五、陈七）", "B 列（李四、赵六、孙八）"}},
+        {"departments", Sheet({"编号|部门", "1|销售部", "2|人事处", "3|财务科室"}), {1}, {"B 列"}},
+        {"nothing like a name", Sheet({"编号|电话", "1|138", "2|139"}), {}, {"没有找到姓名列", "--column"}},
+    };
+    for (const Unclear& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            FindNameColumn(c.rows, {}, "“t.csv”");
+            ADD_FAILURE() << "no error";
+        } catch (const NameColumnUnclear& error) {
+            EXPECT_EQ(error.LikelyColumns(), c.likely);
+            EXPECT_TRUE(test::Contains(error.what(), "“t.csv”")) << error.what();
+            for (const std::string& part : c.said)
+                EXPECT_TRUE(test::Contains(error.what(), part)) << error.what();
         }
     }
 }

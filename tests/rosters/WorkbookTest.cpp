@@ -127,6 +127,18 @@ const WorkbookCase kWorkbookCases[] = {
      {"C1 fang zizhou", "C2 wang xiaoming", "C3 ou yangxiu"}},
     // The first tab's sheet is the archive's second.
     {"sheets-out-of-order.xlsx", "xl/worksheets/sheet2.xml", "B", "", {"B1 姓名拼音", "B2 zhang san"}},
+    // A title ending in 姓名 merged over the table, as openpyxl writes it
+    // and as LibreOffice saves it: the column under 姓名 is the names'.
+    {"title-row.xlsx",
+     "xl/worksheets/sheet1.xml",
+     "D",
+     "A1:D5",
+     {"D2 姓名拼音", "D3 fang zizhou", "D4 wang xiaoming", "D5 ou yangxiu"}},
+    {"title-row-libreoffice.xlsx",
+     "xl/worksheets/sheet1.xml",
+     "D",
+     "A1:D5",
+     {"D2 s=\"2\" 姓名拼音", "D3 s=\"2\" fang zizhou", "D4 s=\"2\" wang xiaoming", "D5 s=\"2\" ou yangxiu"}},
     // A chart on the first tab: the first worksheet is the roster.
     {"chart-first.xlsx", "xl/worksheets/sheet2.xml", "B", "", {"B1 姓名拼音", "B2 zhao liu"}},
 };

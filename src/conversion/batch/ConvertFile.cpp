@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <optional>
+#include <string_view>
 
 #include "batch/ChunkPipeline.h"
 #include "rosters/ConvertRoster.h"
+#include "rosters/RosterErrors.h"
 #include "sources/SourceOpening.h"
 #include "sources/SourceReader.h"
 #include "support/ConversionErrors.h"
@@ -75,11 +77,16 @@ LineEncoding LineEncodingFor(NameMode mode) {
 void CheckFormat(NameFormat format) { LayoutOf(format); }
 
 // Throws the ConversionError being handled again, as the same kind, with
-// `outcome` added to its message.
+// `outcome` ("。没有写入任何内容") added to its message, unless the message
+// ends in it already. A roster's error stays one, and one that names no
+// column is thrown as it is, for a caller that asks for the column.
 [[noreturn]] void RethrowTelling(const std::string& outcome) {
+    const std::string_view told = std::string_view(outcome).substr(outcome.starts_with("。") ? 3 : 0);
     try {
         throw;
     } catch (const SourceError& error) {
+        if (std::string_view(error.what()).ends_with(told)) throw;
+        if (dynamic_cast<const RosterError*>(&error) != nullptr) throw RosterError(error.what() + outcome);
         throw SourceError(error.what() + outcome);
     } catch (const TargetError& error) {
         throw TargetError(error.what() + outcome);

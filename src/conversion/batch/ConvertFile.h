@@ -75,7 +75,8 @@ private:
 /// its target is the same roster with a column of names added, or, for a
 /// stream target or a target file named *.txt, the plain list of its names.
 /// `roster` says which sheet and column hold the names. A roster's failures
-/// are SourceErrors (RosterError) and TargetErrors too.
+/// are SourceErrors (RosterError, and NameColumnUnclear when no column can be
+/// told for the names) and TargetErrors too.
 ///
 /// With `progress`, the run reports how far it has read (RunProgress) and
 /// stops at its next read once a cancel is asked of it: it throws

@@ -36,14 +36,24 @@ struct NameColumn {
 
 /// Finds the name column in `rows`, the first rows of a sheet.
 ///
-/// Without `options.column`: the first cell, row by row in the first
-/// kHeaderSearchRows rows, that reads 姓名, ends in 姓名 (学生姓名) or reads
-/// 名字, blanks ignored, is the header. Without such a header, the column
+/// Without `options.column`, the header is searched for in the first
+/// kHeaderSearchRows rows, blanks ignored: first a cell that reads exactly
+/// 姓名 or 名字, row by row, then one that merely ends in 姓名 (学生姓名), as a
+/// title does (一年级学生姓名). A row holding a single non-empty cell, as a
+/// title or a merged title does, is no header row while other rows hold more.
+/// A header is passed over, whatever it says, when the cells of its column
+/// below it (in the rows that hold anything, up to kNameSampleCells) are
+/// mostly numbers, dates or empty.
+///
+/// Without such a header, the names are found by their content: a column
 /// whose first kNameSampleCells non-empty cells are mostly (more than half)
-/// names of 2 to 4 Han characters; of several, the one with the most such
-/// names, then the leftmost. Its first non-empty cell is then its header when
-/// it holds no Han character at all ("Name") and lies in the header rows;
-/// otherwise the sheet has no header.
+/// names of 2 to 4 Han characters, unless they look like classes, places or
+/// departments (most end in 班, 级, 部, 市, 区... or, of 8 or more, under three
+/// quarters are distinct). It is taken only when the choice is clear: it is
+/// the only such column, or it holds at least twice the names of any other.
+/// Its header is its cell in the row of a name header passed over; without
+/// one, its first non-empty cell when that holds no Han character at all
+/// ("Name") and lies in the header rows; otherwise the sheet has no header.
 ///
 /// With `options.column`: letters (A, b, AA) or a number (1-based) name the
 /// column directly; the header row is still found as above when the rule
@@ -52,8 +62,10 @@ struct NameColumn {
 /// or a number beyond the last column when a header reads exactly them.
 ///
 /// `where` names the file (and sheet) in messages, e.g. “名单.csv”.
-/// Throws RosterError when no name column is found or the named column does
-/// not exist (beyond every row of `rows`, or no header reads the text).
+/// Throws NameColumnUnclear, listing the likely columns and suggesting
+/// --column, when no column is found or none is clear; RosterError when the
+/// named column does not exist (beyond every row of `rows`, or no header
+/// reads the text).
 NameColumn FindNameColumn(const SheetRows& rows, const RosterOptions& options, const std::string& where);
 
 /// The letters of a 0-based column index: 0 "A", 25 "Z", 26 "AA", 16383 "XFD".
