@@ -42,6 +42,8 @@
 #include "WindowPlacement.h"
 #include "batch/ConvertFile.h"
 #include "rosters/ConvertRoster.h"
+#include "rosters/NameColumn.h"
+#include "rosters/RosterErrors.h"
 #include "rosters/RosterSurvey.h"
 #include "support/ConversionErrors.h"
 #include "targets/TargetNaming.h"
@@ -104,6 +106,25 @@ public:
 private:
     std::vector<std::string> messages_;
 };
+
+// The message of a roster whose name column is not clear, as the window
+// tells it: the command line's message points to --column, the window to
+// its own question, asked when the file is opened.
+std::string UnclearNameColumnMessage(const NameColumnUnclear& unclear, const std::string& source) {
+    const std::string file = "“" + std::filesystem::path(source).filename().native() + "”";
+    std::string finding;
+    if (unclear.LikelyColumns().empty()) {
+        finding = "没有找到姓名列：" + file + "里没有“姓名”“名字”或以“姓名”结尾的表头，也没有大多是姓名的列";
+    } else {
+        std::string columns;
+        for (const std::size_t column : unclear.LikelyColumns())
+            columns += (columns.empty() ? "" : "、") + ColumnLetters(column) + " 列";
+        finding = "不能确定哪一列是姓名：" + file + "里可能是姓名的列有 " + columns;
+    }
+    return finding +
+           "。请重新打开这个文件（文件 → "
+           "打开），在弹出的窗口里选择姓名所在的列，再按“确定”。没有写入任何内容";
+}
 
 }  // namespace
 
@@ -389,6 +410,8 @@ void TfrmMain::btnOkClick() {
                                 mode, roster, &progress);
         } catch (const RunCancelled&) {
             cancelled = true;
+        } catch (const NameColumnUnclear& unclear) {
+            throw RosterError(UnclearNameColumnMessage(unclear, files[0]));
         }
     });
     if (cancelled) {

@@ -216,6 +216,40 @@ private slots:
                             "2,买买提·艾力,maimaiti aili\r\n3,古丽·努尔,guli nuer\r\n"));
     }
 
+    // Escaped, the question comes back as the conversion's error, which
+    // tells the window's user to open the file again and choose, and not
+    // about the command line's --column.
+    void csvEscapedTellsHowToChoose_data() {
+        QTest::addColumn<QByteArray>("roster");
+        QTest::addColumn<QString>("finding");
+        QTest::newRow("no likely column") << QByteArray("学号,学生\r\n1,阿沛·阿旺晋美\r\n")
+                                          << QStringLiteral(
+                                                 "没有找到姓名列：“名单.csv”里没有“姓名”“名字”或以“姓名”"
+                                                 "结尾的表头，也没有大多是姓名的列");
+        QTest::newRow("classes, not names")
+            << QByteArray("序号,班级\r\n1,一班\r\n2,二班\r\n")
+            << QStringLiteral("不能确定哪一列是姓名：“名单.csv”里可能是姓名的列有 B 列");
+    }
+
+    void csvEscapedTellsHowToChoose() {
+        QFETCH(QByteArray, roster);
+        QFETCH(QString, finding);
+        WriteFile(PathOf(QStringLiteral("名单.csv")), roster);
+        ModalAnswerer asked;
+        asked.Then([](QWidget& dialog) {
+            QVERIFY(HasKeyboard(dialog));
+            Press(Qt::Key_Escape);
+        });
+        frmMain_->OpenSource(PathOf(QStringLiteral("名单.csv")));
+        QCOMPARE(asked.SeenNames(), QStringList{"rosterChoice"});
+
+        QCOMPARE(Convert(),
+                 QStringList{QStringLiteral("errorBox:") + finding +
+                             QStringLiteral("。请重新打开这个文件（文件 → 打开），在弹出的窗口里选择姓名所"
+                                            "在的列，再按“确定”。没有写入任何内容.")});
+        QVERIFY(!QFile::exists(PathOf(QStringLiteral("名单_en.csv"))));
+    }
+
     // Nothing is asked of a text list, a roster with one visible sheet and
     // a clear name column, a file that cannot be read (the conversion tells
     // about it), or several sources at once.
