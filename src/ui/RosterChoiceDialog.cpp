@@ -119,9 +119,9 @@ void RosterChoiceDialog::ShowColumns(const SheetColumns& columns) {
     for (const SurveyedColumn& column : columns_.columns) columnList_->addItem(ColumnItemText(column));
     note_->clear();
     if (columns_.columns.empty())
-        note_->setText(QStringLiteral("这个工作表的前几行是空的。"));
+        note_->setText(QStringLiteral("前几行是空的，没有可以选择的列。"));
     else if (!columns_.nameColumn)
-        note_->setText(QStringLiteral("这个工作表里没有找到姓名列，请从上面选择。"));
+        note_->setText(QStringLiteral("没有找到姓名列，请从上面的列表里选择姓名所在的列。"));
     note_->setVisible(!note_->text().isEmpty());
     for (std::size_t row = 0; row < columns_.columns.size(); ++row)
         if (columns_.nameColumn == columns_.columns[row].index)
