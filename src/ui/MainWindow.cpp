@@ -19,6 +19,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -35,9 +36,16 @@
 #include "NameModeSetting.h"
 #include "NoteWindow.h"
 #include "RadioGroup.h"
+#include "ReadableText.h"
+#include "RosterChoiceDialog.h"
 #include "RunSummary.h"
 #include "WindowPlacement.h"
 #include "batch/ConvertFile.h"
+#include "rosters/ConvertRoster.h"
+#include "rosters/NameColumn.h"
+#include "rosters/RosterErrors.h"
+#include "rosters/RosterSurvey.h"
+#include "support/ConversionErrors.h"
 #include "targets/TargetNaming.h"
 
 namespace quorvel::ui {
@@ -98,6 +106,25 @@ public:
 private:
     std::vector<std::string> messages_;
 };
+
+// The message of a roster whose name column is not clear, as the window
+// tells it: the command line's message points to --column, the window to
+// its own question, asked when the file is opened.
+std::string UnclearNameColumnMessage(const NameColumnUnclear& unclear, const std::string& source) {
+    const std::string file = "“" + std::filesystem::path(source).filename().native() + "”";
+    std::string finding;
+    if (unclear.LikelyColumns().empty()) {
+        finding = "没有找到姓名列：" + file + "里没有“姓名”“名字”或以“姓名”结尾的表头，也没有大多是姓名的列";
+    } else {
+        std::string columns;
+        for (const std::size_t column : unclear.LikelyColumns())
+            columns += (columns.empty() ? "" : "、") + ColumnLetters(column) + " 列";
+        finding = "不能确定哪一列是姓名：" + file + "里可能是姓名的列有 " + columns;
+    }
+    return finding +
+           "。请重新打开这个文件（文件 → "
+           "打开），在弹出的窗口里选择姓名所在的列，再按“确定”。没有写入任何内容";
+}
 
 }  // namespace
 
@@ -199,6 +226,7 @@ void TfrmMain::OpenSources(const std::vector<std::string>& paths) {
         return;
     }
     sources_.clear();
+    roster_ = {};
     for (const std::string& path : paths) sources_.push_back(AbsolutePath(path));
     ShowSourceCount();
 }
@@ -291,6 +319,35 @@ void TfrmMain::OpenDialog1CanClose(const std::string& path) {
     ShowSourceCount();
     SourceFile = path;
     TargetFile = MakeTargetName(SourceFile);
+    roster_ = {};
+    if (RosterKindOf(path)) AskRosterChoice(path);
+}
+
+void TfrmMain::AskRosterChoice(const std::string& path) {
+    // A source given on the command line is asked about over the window,
+    // once it shows, unless another was chosen meanwhile.
+    if (!isVisible()) {
+        QTimer::singleShot(0, this, [this, path] {
+            if (SourceFile == path && isVisible()) RunHandler([&] { AskRosterChoice(path); });
+        });
+        return;
+    }
+    // Only a file is looked into: opening a named pipe would wait for a
+    // writer. What cannot be read is left for "确定" to tell.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return;
+    std::optional<RosterSurvey> survey;
+    SheetColumns columns;
+    try {
+        survey.emplace(path);
+        columns = survey->Columns(survey->DefaultSheet());
+    } catch (const SourceError&) {
+        return;
+    }
+    if (survey->VisibleSheetCount() <= 1 && columns.nameColumn) return;
+    const std::string name = std::filesystem::path(path).filename().native();
+    RosterChoiceDialog dialog(*this, ReadableFileName(name), *survey, std::move(columns));
+    if (dialog.exec() == QDialog::Accepted) roster_ = dialog.Choice();
 }
 
 void TfrmMain::N3Click() {
@@ -344,14 +401,17 @@ void TfrmMain::btnOkClick() {
     const std::string target = TargetFile;
     const NameFormat format = rgType->ItemIndex();
     const NameMode mode = nameMode_;
+    const RosterOptions roster = roster_;
     RunProgress progress;
     const std::atomic<std::size_t> current = 0;
     RunWithProgress(files, current, progress, [&] {
         try {
             found = ConvertFile(FileOrStream::File(files[0]), FileOrStream::File(target), format, messages,
-                                mode, {}, &progress);
+                                mode, roster, &progress);
         } catch (const RunCancelled&) {
             cancelled = true;
+        } catch (const NameColumnUnclear& unclear) {
+            throw RosterError(UnclearNameColumnMessage(unclear, files[0]));
         }
     });
     if (cancelled) {

@@ -11,6 +11,7 @@
 
 #include "ProgressWindow.h"
 #include "names/NameMode.h"
+#include "rosters/RosterOptions.h"
 #include "support/RunProgress.h"
 
 class QAction;
@@ -57,6 +58,10 @@ public:
     void OpenSources(const std::vector<std::string>& paths);
     /// The sources "确定" converts when there are several; empty otherwise.
     const std::vector<std::string>& SeveralSources() const { return sources_; }
+    /// The sheet and column "确定" converts a roster's names from: what the
+    /// user chose when the source was opened (AskRosterChoice), or empty for
+    /// the defaults.
+    const RosterOptions& RosterChoice() const { return roster_; }
 
     /// How long a run goes before its progress window shows.
     void SetProgressDelay(std::chrono::milliseconds delay) { progressDelay_ = delay; }
@@ -67,6 +72,9 @@ public:
     NameMode CurrentNameMode() const { return nameMode_; }
 
     void N2Click();
+    /// Takes `path` as the source. A roster with several visible worksheets,
+    /// or without a name column that can be found, first asks which sheet
+    /// and column hold the names (RosterChoiceDialog).
     void OpenDialog1CanClose(const std::string& path);
     void N3Click();
     void SaveDialog1CanClose(const std::string& path);
@@ -91,6 +99,7 @@ private:
     void btnOkClicked();
     void ShowNameMode();
     void ShowSourceCount();
+    void AskRosterChoice(const std::string& path);
     void ConvertSeveral();
     void RunWithProgress(const std::vector<std::string>& files, const std::atomic<std::size_t>& current,
                          RunProgress& progress, const std::function<void()>& work);
@@ -107,6 +116,7 @@ private:
     QPointer<TfrmNote> note_;
     NameMode nameMode_ = NameMode::Table;
     std::vector<std::string> sources_;
+    RosterOptions roster_;
     std::chrono::milliseconds progressDelay_ = kProgressDelay;
     bool placed_ = false;
     bool converting_ = false;

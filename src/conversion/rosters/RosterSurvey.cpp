@@ -1,0 +1,169 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "rosters/RosterSurvey.h"
+
+#include <algorithm>
+
+#include "encoding/Utf8Transcoder.h"
+#include "rosters/ConvertRoster.h"
+#include "rosters/NameColumn.h"
+#include "rosters/RosterErrors.h"
+#include "rosters/csv/CsvReader.h"
+#include "rosters/workbook/SharedStrings.h"
+#include "rosters/workbook/SheetSurvey.h"
+#include "rosters/workbook/WorkbookArchive.h"
+#include "rosters/workbook/WorkbookParts.h"
+#include "sources/SourceReader.h"
+
+namespace quorvel {
+namespace {
+
+// Longer cells are neither headers nor names, as in ConvertCsv.
+constexpr std::size_t kSampleCellBytes = 1024;
+
+std::string Utf8OfGb18030(std::string_view gb18030) {
+    Utf8Transcoder decoder(SourceEncoding::Gbk);
+    std::string utf8(3 * gb18030.size() + 4, '\0');
+    std::size_t size = 0;
+    while (!gb18030.empty()) size += decoder.Convert(gb18030, utf8.data() + size, utf8.size() - size, true);
+    utf8.resize(size);
+    return utf8;
+}
+
+// The first rows of a CSV file as UTF-8, as ConvertCsv hands them to
+// FindNameColumn.
+SheetRows CsvFirstRows(const std::string& path) {
+    SourceReader reader(path, LineEncoding::Unicode);
+    CsvReader csv(reader);
+    SheetRows rows = csv.HeadFields(kNameColumnRows, kSampleCellBytes);
+    if (reader.TextEncoding() == SourceEncoding::Gbk)
+        for (auto& row : rows)
+            for (auto& cell : row) cell = Utf8OfGb18030(cell);
+    return rows;
+}
+
+std::size_t FilledCells(const std::vector<std::string>& row) {
+    return static_cast<std::size_t>(
+        std::count_if(row.begin(), row.end(), [](const std::string& cell) { return !IsBlankText(cell); }));
+}
+
+// The row to read headers from when FindNameColumn found none: the first
+// with more than one cell, as a title above the header has one; else the
+// first with any.
+std::optional<std::size_t> LikelyHeaderRow(const SheetRows& rows) {
+    std::optional<std::size_t> firstFilled;
+    for (std::size_t row = 0; row < std::min(rows.size(), kHeaderSearchRows); ++row) {
+        const std::size_t filled = FilledCells(rows[row]);
+        if (filled > 1) return row;
+        if (filled == 1 && !firstFilled) firstFilled = row;
+    }
+    return firstFilled;
+}
+
+// The header names the column when it leads the conversion to this column
+// in this header row: it is not also letters or a number, and no cell
+// before it reads the same.
+std::string OptionFor(const SheetRows& rows, const SurveyedColumn& column,
+                      std::optional<std::size_t> headerRow, const std::string& where) {
+    if (!column.header.empty()) {
+        try {
+            const NameColumn found = FindNameColumn(rows, {{}, column.header}, where);
+            if (found.column == column.index && found.headerRow == headerRow) return column.header;
+        } catch (const RosterError&) {
+        }
+    }
+    return column.letters;
+}
+
+SheetColumns ColumnsOf(const SheetRows& rows, const std::string& where) {
+    SheetColumns result;
+    std::optional<std::size_t> headerRow;
+    try {
+        const NameColumn found = FindNameColumn(rows, {}, where);
+        result.nameColumn = found.column;
+        headerRow = found.headerRow;
+    } catch (const RosterError& error) {
+        result.noNameColumn = error.what();
+        headerRow = LikelyHeaderRow(rows);
+    }
+
+    std::size_t width = 0;
+    for (const auto& row : rows) width = std::max(width, row.size());
+    const std::size_t firstNameRow = headerRow ? *headerRow + 1 : 0;
+    for (std::size_t column = 0; column < width; ++column) {
+        SurveyedColumn surveyed{column, ColumnLetters(column), {}, {}, {}};
+        bool used = false;
+        for (std::size_t row = 0; row < rows.size(); ++row) {
+            if (column >= rows[row].size() || IsBlankText(rows[row][column])) continue;
+            used = true;
+            const std::string_view text = TrimBlanks(rows[row][column]);
+            if (headerRow && row == *headerRow) {
+                surveyed.header = text;
+            } else if (row >= firstNameRow) {
+                surveyed.firstNames.emplace_back(text);
+                if (surveyed.firstNames.size() == kSurveyedNames) break;
+            }
+        }
+        if (!used) continue;
+        surveyed.option = OptionFor(rows, surveyed, headerRow, where);
+        result.columns.push_back(std::move(surveyed));
+    }
+    return result;
+}
+
+}  // namespace
+
+struct RosterSurvey::Workbook {
+    WorkbookArchive archive;
+    WorkbookParts parts;
+    std::vector<const WorkbookSheet*> sheets;  // the worksheets, as Sheets() lists them
+};
+
+RosterSurvey::RosterSurvey(const std::string& path) : path_(path) {
+    if (RosterKindOf(path) != RosterKind::Workbook) {
+        sheets_.push_back({"", true});
+        csvRows_ = CsvFirstRows(path);
+        return;
+    }
+    WorkbookArchive archive = WorkbookArchive::Open(path);
+    WorkbookParts parts = FindWorkbookParts(archive);
+    workbook_.reset(new Workbook{std::move(archive), std::move(parts), {}});
+    const WorkbookSheet& chosen = ChooseSheet(workbook_->parts, "", workbook_->archive.DisplayName());
+    for (const WorkbookSheet& sheet : workbook_->parts.sheets) {
+        if (!sheet.worksheet) continue;
+        if (&sheet == &chosen) defaultSheet_ = sheets_.size();
+        sheets_.push_back({sheet.name, sheet.visible});
+        workbook_->sheets.push_back(&sheet);
+    }
+}
+
+RosterSurvey::~RosterSurvey() = default;
+
+std::size_t RosterSurvey::VisibleSheetCount() const {
+    return static_cast<std::size_t>(std::count_if(sheets_.begin(), sheets_.end(),
+                                                  [](const SurveyedSheet& sheet) { return sheet.visible; }));
+}
+
+SheetColumns RosterSurvey::Columns(std::size_t sheet) const {
+    if (!workbook_) return ColumnsOf(csvRows_, "“" + path_ + "”");
+
+    const WorkbookArchive& archive = workbook_->archive;
+    const WorkbookSheet& chosen = *workbook_->sheets.at(sheet);
+    const std::string& file = archive.DisplayName();
+    const std::optional<std::uint64_t> index = archive.Find(chosen.part);
+    if (!index)
+        throw RosterError("工作簿“" + file + "”中的工作表“" + chosen.name + "”找不到内容（“" + chosen.part +
+                          "”），文件可能已损坏");
+    // The strings load on a thread of their own; the first rows wait only
+    // for theirs, and the rest are left unread.
+    std::optional<SharedStrings> strings;
+    if (workbook_->parts.sharedStrings)
+        if (const auto stringsIndex = archive.Find(*workbook_->parts.sharedStrings)) {
+            strings.emplace();
+            strings->StartLoading(archive, *stringsIndex, *workbook_->parts.sharedStrings);
+        }
+    SheetSurvey survey(chosen.part, file, strings ? &*strings : nullptr, false);
+    survey.ParseEntry(archive, *index);
+    return ColumnsOf(survey.Rows(), "“" + file + "”的工作表“" + chosen.name + "”");
+}
+
+}  // namespace quorvel

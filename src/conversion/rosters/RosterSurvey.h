@@ -1,0 +1,83 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quorvel {
+
+/// How many first names of a column a survey gives.
+inline constexpr std::size_t kSurveyedNames = 3;
+
+/// A worksheet a roster's names may be on.
+struct SurveyedSheet {
+    std::string name;  // the name on its tab; empty for a CSV file's one table
+    bool visible;      // false for a sheet its workbook hides
+};
+
+/// A column of a sheet as the user may choose it.
+struct SurveyedColumn {
+    std::size_t index;                    // 0 is column A
+    std::string letters;                  // "B"
+    std::string header;                   // its cell in the header row, trimmed; may be empty
+    std::vector<std::string> firstNames;  // its first non-empty cells below the header
+    /// What names this column in RosterOptions::column: its header, when the
+    /// conversion finds this column and header row by it, else its letters.
+    std::string option;
+};
+
+/// What the first rows of a sheet show of its columns.
+struct SheetColumns {
+    /// Every column with a cell in the first rows, left to right.
+    std::vector<SurveyedColumn> columns;
+    /// The column FindNameColumn takes without being told (an index, as
+    /// SurveyedColumn::index); none when it finds none.
+    std::optional<std::size_t> nameColumn;
+    /// Why there is no name column: FindNameColumn's message; empty with one.
+    std::string noNameColumn;
+};
+
+/// A look at a roster (a CSV file or a workbook) for a user who chooses its
+/// sheet and name column: its worksheets, and the first rows of any of them.
+/// Only the first rows of a sheet are read (as many as FindNameColumn is
+/// handed), so a survey takes about as long on a huge roster as on a small
+/// one. A workbook stays open while the survey lives.
+class RosterSurvey {
+public:
+    /// Opens the roster at `path`: a workbook when RosterKindOf says so,
+    /// else a CSV file, whose first rows are read at once. Throws
+    /// SourceError (RosterError for a roster that cannot be read) as the
+    /// conversion would.
+    explicit RosterSurvey(const std::string& path);
+    ~RosterSurvey();
+    RosterSurvey(const RosterSurvey&) = delete;
+    RosterSurvey& operator=(const RosterSurvey&) = delete;
+
+    /// The worksheets in tab order (chart sheets left out); a CSV file has
+    /// one, without a name.
+    const std::vector<SurveyedSheet>& Sheets() const { return sheets_; }
+    /// The index in Sheets() of the sheet converted when none is named.
+    std::size_t DefaultSheet() const { return defaultSheet_; }
+    /// How many of Sheets() are visible.
+    std::size_t VisibleSheetCount() const;
+
+    /// The columns of the sheet `sheet` (an index in Sheets()). The header
+    /// row is the one FindNameColumn finds; without one, the first row that
+    /// has more than one cell (a title above is passed over), or else the
+    /// first row with any. Throws SourceError when the sheet cannot be read.
+    SheetColumns Columns(std::size_t sheet) const;
+
+private:
+    struct Workbook;
+
+    std::string path_;
+    std::unique_ptr<Workbook> workbook_;             // null for a CSV file
+    std::vector<std::vector<std::string>> csvRows_;  // a CSV file's first rows, as UTF-8
+    std::vector<SurveyedSheet> sheets_;
+    std::size_t defaultSheet_ = 0;
+};
+
+}  // namespace quorvel

@@ -1,0 +1,152 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "RosterChoiceDialog.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "ApplicationTitle.h"
+#include "ReadableText.h"
+#include "support/ConversionErrors.h"
+
+namespace quorvel::ui {
+
+namespace {
+
+constexpr int kLongestHeader = 20;
+constexpr int kLongestName = 12;
+
+QString Shortened(const std::string& utf8, int longest) {
+    const QString text = QString::fromStdString(utf8);
+    return text.size() <= longest ? text : text.left(longest - 1) + u'…';
+}
+
+QString SheetName(const SurveyedSheet& sheet) { return QString::fromStdString(sheet.name); }
+
+}  // namespace
+
+QString ColumnItemText(const SurveyedColumn& column) {
+    QStringList names;
+    for (const std::string& name : column.firstNames) names << Shortened(name, kLongestName);
+    const QString header =
+        column.header.empty() ? QStringLiteral("（无表头）") : Shortened(column.header, kLongestHeader);
+    return QString::fromStdString(column.letters) + QStringLiteral("  ") + header + u'：' + names.join(u'、');
+}
+
+RosterChoiceDialog::RosterChoiceDialog(QWidget& owner, const QString& fileName, const RosterSurvey& survey,
+                                       SheetColumns columns)
+    : QDialog(&owner), survey_(survey) {
+    setObjectName(QStringLiteral("rosterChoice"));
+    setWindowTitle(ApplicationTitle());
+
+    for (std::size_t index = 0; index < survey.Sheets().size(); ++index)
+        if (survey.Sheets()[index].visible || index == survey.DefaultSheet()) shownSheets_.push_back(index);
+
+    auto* heading = new QLabel(this);
+    heading->setObjectName(QStringLiteral("heading"));
+    heading->setWordWrap(true);
+    heading->setText(
+        shownSheets_.size() > 1
+            ? QStringLiteral("“%1”有 %2 个工作表。请选择名单所在的工作表和姓名所在的列，"
+                             "再按“确定”。")
+                  .arg(fileName)
+                  .arg(shownSheets_.size())
+            : QStringLiteral("“%1”里没有找到姓名列。请选择姓名所在的列，再按“确定”。").arg(fileName));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(heading);
+    if (shownSheets_.size() > 1) {
+        sheets_ = new QComboBox(this);
+        sheets_->setObjectName(QStringLiteral("sheets"));
+        for (const std::size_t index : shownSheets_) sheets_->addItem(SheetName(survey.Sheets()[index]));
+        const auto shownDefault = std::find(shownSheets_.begin(), shownSheets_.end(), survey.DefaultSheet());
+        sheets_->setCurrentIndex(static_cast<int>(shownDefault - shownSheets_.begin()));
+        auto* sheetLabel = new QLabel(QStringLiteral("工作表："), this);
+        sheetLabel->setBuddy(sheets_);
+        auto* sheetRow = new QHBoxLayout;
+        sheetRow->addWidget(sheetLabel);
+        sheetRow->addWidget(sheets_, 1);
+        layout->addLayout(sheetRow);
+        connect(sheets_, &QComboBox::currentIndexChanged, this, &RosterChoiceDialog::SheetChosen);
+    }
+
+    auto* columnLabel = new QLabel(QStringLiteral("姓名列（列、表头和前几个姓名）："), this);
+    columnList_ = new QListWidget(this);
+    columnList_->setObjectName(QStringLiteral("columns"));
+    columnList_->setSelectionMode(QAbstractItemView::SingleSelection);
+    columnList_->setMinimumSize(420, 180);
+    columnLabel->setBuddy(columnList_);
+    layout->addWidget(columnLabel);
+    layout->addWidget(columnList_);
+
+    note_ = new QLabel(this);
+    note_->setObjectName(QStringLiteral("note"));
+    note_->setWordWrap(true);
+    layout->addWidget(note_);
+
+    ok_ = new QPushButton(QStringLiteral("确定"), this);
+    ok_->setObjectName(QStringLiteral("ok"));
+    ok_->setDefault(true);
+    connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
+    auto* cancel = new QPushButton(QStringLiteral("取消"), this);
+    cancel->setObjectName(QStringLiteral("cancel"));
+    cancel->setAutoDefault(false);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok_);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
+
+    connect(columnList_, &QListWidget::itemSelectionChanged, this,
+            [this] { ok_->setEnabled(!columnList_->selectedItems().isEmpty()); });
+    connect(columnList_, &QListWidget::itemDoubleClicked, ok_, &QPushButton::click);
+
+    ShowColumns(columns);
+    if (sheets_)
+        sheets_->setFocus();
+    else
+        columnList_->setFocus();
+}
+
+void RosterChoiceDialog::ShowColumns(const SheetColumns& columns) {
+    columns_ = columns;
+    columnList_->clear();
+    for (const SurveyedColumn& column : columns_.columns) columnList_->addItem(ColumnItemText(column));
+    note_->clear();
+    if (columns_.columns.empty())
+        note_->setText(QStringLiteral("前几行是空的，没有可以选择的列。"));
+    else if (!columns_.nameColumn)
+        note_->setText(QStringLiteral("没有找到姓名列，请从上面的列表里选择姓名所在的列。"));
+    note_->setVisible(!note_->text().isEmpty());
+    for (std::size_t row = 0; row < columns_.columns.size(); ++row)
+        if (columns_.nameColumn == columns_.columns[row].index)
+            columnList_->setCurrentRow(static_cast<int>(row));
+    ok_->setEnabled(!columnList_->selectedItems().isEmpty());
+}
+
+void RosterChoiceDialog::SheetChosen(int item) {
+    if (item < 0) return;
+    try {
+        ShowColumns(survey_.Columns(shownSheets_[static_cast<std::size_t>(item)]));
+    } catch (const SourceError& failure) {
+        ShowColumns({});
+        note_->setText(ReadableMessage(failure.what()));
+    }
+}
+
+RosterOptions RosterChoiceDialog::Choice() const {
+    RosterOptions choice;
+    if (sheets_)
+        choice.sheet = survey_.Sheets()[shownSheets_[static_cast<std::size_t>(sheets_->currentIndex())]].name;
+    const int row = columnList_->currentRow();
+    if (row >= 0 && columnList_->item(row)->isSelected())
+        choice.column = columns_.columns[static_cast<std::size_t>(row)].option;
+    return choice;
+}
+
+}  // namespace quorvel::ui

@@ -1,0 +1,143 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "TestFiles.h"
+#include "rosters/RosterErrors.h"
+#include "rosters/RosterSurvey.h"
+
+namespace quorvel {
+namespace {
+
+using test::TempFolder;
+using test::WriteFile;
+
+const std::string kFixtures = QUORVEL_ROSTER_FIXTURES;
+
+using Names = std::vector<std::string>;
+
+// A column in one line, for comparing: "B 姓名: 方子舟 李明 王芳".
+std::string Shown(const SurveyedColumn& column) {
+    std::string text = column.letters + " " + column.header + ":";
+    for (const std::string& name : column.firstNames) text += " " + name;
+    return text;
+}
+
+std::vector<std::string> Shown(const SheetColumns& sheet) {
+    std::vector<std::string> lines;
+    for (const SurveyedColumn& column : sheet.columns) lines.push_back(Shown(column));
+    return lines;
+}
+
+std::vector<std::string> SheetNames(const RosterSurvey& survey) {
+    std::vector<std::string> names;
+    for (const SurveyedSheet& sheet : survey.Sheets()) names.push_back(sheet.name);
+    return names;
+}
+
+// Each sheet of a workbook shows its own columns, headed from the header row
+// that the name column's rule finds (a title row above it passed over), with
+// their first cells below it, and the name column that rule takes.
+TEST(RosterSurveyTest, ShowsEachSheetsColumnsAndNameColumn) {
+    const RosterSurvey survey(kFixtures + "/class-sheets.xlsx");
+    EXPECT_EQ(SheetNames(survey), (Names{"模板", "一班", "二班"}));
+    EXPECT_FALSE(survey.Sheets()[0].visible);
+    EXPECT_TRUE(survey.Sheets()[1].visible && survey.Sheets()[2].visible);
+    EXPECT_EQ(survey.VisibleSheetCount(), 2u);
+    EXPECT_EQ(survey.DefaultSheet(), 1u);  // the active tab
+
+    const SheetColumns first = survey.Columns(1);
+    EXPECT_EQ(Shown(first),
+              (Names{"A 学号: 1001 1002 1003", "B 姓名: 方子舟 李明 王芳", "C 班级: 一班 一班 一班"}));
+    EXPECT_EQ(first.nameColumn, 1u);
+    EXPECT_TRUE(first.noNameColumn.empty());
+    EXPECT_EQ(first.columns[0].option, "学号");
+
+    // A header ending in 姓名 is taken by the rule; the user may know better.
+    const SheetColumns second = survey.Columns(2);
+    EXPECT_EQ(Shown(second),
+              (Names{"A 学号: 2001 2002 2003", "B 学生: 赵强 陈静 刘洋", "C 家长姓名: 赵刚 陈军 刘伟"}));
+    EXPECT_EQ(second.nameColumn, 2u);
+}
+
+// A column is named to the conversion by its header where that finds the
+// same column under the same header row, else by its letters.
+TEST(RosterSurveyTest, NamesEachColumnSoTheConversionFindsIt) {
+    TempFolder folder;
+    WriteFile(folder / "名单.csv", "编号,学生,学生,A\n1,阿沛·阿旺晋美,买买提·艾力,x\n");
+    const SheetColumns columns = RosterSurvey(folder / "名单.csv").Columns(0);
+    std::vector<std::string> options;
+    for (const SurveyedColumn& column : columns.columns) options.push_back(column.option);
+    EXPECT_EQ(options, (Names{"编号", "学生", "C", "D"}));
+}
+
+// Without a name column, the survey still shows the columns, headed from the
+// first row of more than one cell, and says why none was taken. Columns with
+// no cell in the first rows are left out; only a few first names are given.
+TEST(RosterSurveyTest, ShowsTheColumnsOfARosterWithoutANameColumn) {
+    struct Case {
+        const char* name;
+        std::string csv;
+        Names columns;
+    };
+    const std::vector<Case> cases = {
+        {"header on the first row",
+         "学号,学生\r\n1,阿沛·阿旺晋美\r\n2,买买提·艾力\r\n3,古丽·努尔\r\n4,阿依·古丽\r\n",
+         {"A 学号: 1 2 3", "B 学生: 阿沛·阿旺晋美 买买提·艾力 古丽·努尔"}},
+        {"title row above the header",
+         "2023级名单\n编号,,学员\n1,,阿沛·阿旺晋美\n",
+         {"A 编号: 1", "C 学员: 阿沛·阿旺晋美"}},
+        {"one column only", "阿沛·阿旺晋美\n买买提·艾力\n", {"A 阿沛·阿旺晋美: 买买提·艾力"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        WriteFile(folder / "名单.csv", c.csv);
+        const RosterSurvey survey(folder / "名单.csv");
+        EXPECT_EQ(survey.Sheets().size(), 1u);
+        EXPECT_EQ(survey.VisibleSheetCount(), 1u);
+        const SheetColumns columns = survey.Columns(0);
+        EXPECT_EQ(Shown(columns), c.columns);
+        EXPECT_FALSE(columns.nameColumn);
+        EXPECT_TRUE(test::Contains(columns.noNameColumn, "没有找到姓名列")) << columns.noNameColumn;
+    }
+}
+
+// A CSV file is read as its conversion reads it: GBK and UTF-16 text comes
+// out as UTF-8, and a roster without a header has its names from the top.
+TEST(RosterSurveyTest, ReadsCsvFilesAsTheConversionDoes) {
+    const SheetColumns gbk = RosterSurvey(kFixtures + "/roster-gbk-semicolon.csv").Columns(0);
+    ASSERT_EQ(gbk.nameColumn, 0u);
+    EXPECT_EQ(Shown(gbk.columns.at(0)), "A 姓名: 王五 赵六 陈七");
+
+    const SheetColumns utf16 = RosterSurvey(kFixtures + "/roster-utf16-tab.csv").Columns(0);
+    ASSERT_TRUE(utf16.nameColumn);
+    EXPECT_EQ(utf16.columns.at(*utf16.nameColumn).header, "姓名");
+
+    const SheetColumns noHeader = RosterSurvey(kFixtures + "/roster-no-header-cr.csv").Columns(0);
+    EXPECT_EQ(noHeader.nameColumn, 1u);
+    EXPECT_EQ(Shown(noHeader.columns.at(1)), "B : 吴十 郑十一 钱多多");
+}
+
+// A chart sheet holds no names: it is not listed, and the default is the
+// worksheet after it.
+TEST(RosterSurveyTest, ListsWorksheetsOnly) {
+    const RosterSurvey survey(kFixtures + "/chart-first.xlsx");
+    EXPECT_EQ(SheetNames(survey), (Names{"名单"}));
+    EXPECT_EQ(survey.DefaultSheet(), 0u);
+    EXPECT_EQ(Shown(survey.Columns(0)), (Names{"A 姓名: 赵六"}));
+}
+
+// What the conversion refuses, the survey refuses with the same kind of
+// error, so the window can leave it to the conversion to tell.
+TEST(RosterSurveyTest, RefusesWhatTheConversionRefuses) {
+    EXPECT_THROW(RosterSurvey(kFixtures + "/damaged.xlsx"), RosterError);
+    EXPECT_THROW(RosterSurvey(kFixtures + "/old.xls"), RosterError);
+    EXPECT_THROW(RosterSurvey(kFixtures + "/missing.xlsx"), SourceError);
+    EXPECT_THROW(RosterSurvey(kFixtures + "/missing.csv"), SourceError);
+}
+
+}  // namespace
+}  // namespace quorvel
