@@ -15,6 +15,7 @@ std::optional<RosterKind> RosterKindOf(const std::string& path) {
     // An old .xls workbook is read as one so that the user hears it must be
     // saved as .xlsx, rather than getting its bytes read as names.
     if (extension == "xlsx" || extension == "xls") return RosterKind::Workbook;
+    if (extension == "ods") return RosterKind::Ods;
     return std::nullopt;
 }
 
