@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Runs one workbook conversion, for timing the whole process from outside.
+// Runs one workbook or spreadsheet (.ods) conversion, for timing the whole
+// process from outside.
 // Usage: quorvel-bench-convert-workbook SOURCE TARGET FORMAT
 // A TARGET ending in .txt gets the plain list. Exits 0 after a complete
 // run, 1 when it failed (the message on standard error), 2 on wrong
@@ -19,8 +20,11 @@ int main(int argc, char** argv) {
     const std::string target = argv[2];
     try {
         quorvel::TargetOutput output(target);
-        quorvel::ConvertWorkbook(argv[1], output, argv[3][0] - '0', quorvel::NameMode::Table, {},
-                                 target.ends_with(".txt"));
+        const auto convert = quorvel::RosterKindOf(argv[1]) == quorvel::RosterKind::Ods
+                                 ? quorvel::ConvertOds
+                                 : quorvel::ConvertWorkbook;
+        convert(argv[1], output, argv[3][0] - '0', quorvel::NameMode::Table, {}, target.ends_with(".txt"),
+                nullptr);
         output.Commit();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());

@@ -5,7 +5,8 @@
 # and checks the speed and memory targets. quorvel-convert, the command-line
 # program that users run, is timed on the same files beside the driver.
 # The CSV rosters are timed the same way, and the workbooks last, by
-# bench/workbook-compare.sh.
+# bench/workbook-compare.sh, then the .ods spreadsheets by
+# bench/spreadsheet-compare.sh.
 # Builds nothing; build first:
 #   cmake -S . -B build -DCMAKE_BUILD_TYPE=Release && cmake --build build
 #   bench/compare.sh build
@@ -202,6 +203,13 @@ workbook_status=0
 "$(dirname "$0")/workbook-compare.sh" "$build" || workbook_status=$?
 ((workbook_status != 2)) || exit 2
 ((workbook_status == 0)) || missed+=("workbook (see above)")
+
+echo
+echo "Spreadsheets, .ods (bench/spreadsheet-compare.sh):"
+spreadsheet_status=0
+"$(dirname "$0")/spreadsheet-compare.sh" "$build" || spreadsheet_status=$?
+((spreadsheet_status != 2)) || exit 2
+((spreadsheet_status == 0)) || missed+=("spreadsheet (see above)")
 
 echo
 if ((${#missed[@]} > 0)); then

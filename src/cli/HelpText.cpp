@@ -12,24 +12,24 @@ Romanise the Chinese personal names in each SOURCE, one name per line, into
 toneless Hanyu Pinyin.
 
 SOURCE is GBK, UTF-8 or UTF-16 text, or a roster: a CSV file (*.csv, or
-*.tsv separated by tabs) or an Excel workbook (*.xlsx, *.xlsm, *.xltx, *.xltm)
-with a column of names. Each SOURCE is written to its default
-target, next to it, with "_en" before the first "." of its file name: names.txt
-is written to names_en.txt. A target is replaced only once every name in its
-SOURCE is converted. When SOURCE is -, read standard input and write standard
-output. A SOURCE that is no regular file (a named pipe, a device) is refused;
-give it as standard input instead.
+*.tsv separated by tabs), an Excel workbook (*.xlsx, *.xlsm, *.xltx, *.xltm)
+or an OpenDocument spreadsheet (*.ods) with a column of names. Each SOURCE is
+written to its default target, next to it, with "_en" before the first "." of
+its file name: names.txt is written to names_en.txt. A target is replaced
+only once every name in its SOURCE is converted. When SOURCE is -, read
+standard input and write standard output. A SOURCE that is no regular file (a
+named pipe, a device) is refused; give it as standard input instead.
 
 A roster's target is the same roster with one column more, the names in
-pinyin: in a workbook just right of the sheet's last used column, in a CSV
-file right after the name column, headed by the name column's header and
-"拼音". A roster's target named *.txt, or standard output, gets the plain list
-of its names instead, one a line; a target of any other kind is refused. The
-name column is the one headed 姓名 or 名字 in the first rows, else ...姓名 (a
-title alone in its row is no header; a column of numbers and dates is never
-the name column), else the one that clearly holds the names, 2 to 4 Han
-characters each, not classes or places; when no column is clear, nothing is
-written and the likely ones are listed for --column.
+pinyin: in a workbook or spreadsheet just right of the sheet's last used
+column, in a CSV file right after the name column, headed by the name
+column's header and "拼音". A roster's target named *.txt, or standard
+output, gets the plain list of its names instead, one a line; a target of any
+other kind is refused. The name column is the one headed 姓名 or 名字 in the
+first rows, else ...姓名 (a title alone in its row is no header; a column of
+numbers and dates is never the name column), else the one that clearly holds
+the names, 2 to 4 Han characters each, not classes or places; when no column
+is clear, nothing is written and the likely ones are listed for --column.
 
 When standard error is a terminal and a run lasts more than a second, a line
 there shows the SOURCE being converted, the share of it done and the names

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A real client reads the converted workbooks: LibreOffice, headless, exports
-// every sheet of each source and each result to CSV, and every sheet of the
-// result must hold the source's cells exactly, with the new column the only
-// difference. Skipped, saying so, when soffice is not installed.
+// A real client reads the converted workbooks and spreadsheets: LibreOffice,
+// headless, exports every sheet of each source and each result to CSV, and
+// every sheet of the result must hold the source's cells exactly, with the
+// new column the only difference. Skipped, saying so, when soffice is not installed.
 #include <gtest/gtest.h>
 #include <zip.h>
 
@@ -56,7 +56,7 @@ Table ParseCsv(const std::string& text) {
 }
 
 struct Case {
-    const char* fixture;  // without its extension, which is the workbook's kind
+    const char* fixture;
     const char* extension;
     const char* changedSheet;
     std::size_t newColumn;
@@ -82,7 +82,13 @@ const Case kCases[] = {
     {"macro-template", ".xltm", "名单", 2},
     {"libreoffice-vba", ".xlsm", "名单", 4},
     {"libreoffice-template", ".xltx", "名单", 4},
+    {"libreoffice-roster", ".ods", "名单", 4},
+    {"long-roster", ".ods", "long-roster", 6},
 };
+
+// The name a case's files take, apart from those of the same fixture's
+// other kind.
+std::string CaseName(const Case& c) { return std::string(c.fixture) + "-" + (c.extension + 1); }
 
 TEST(LibreOfficeTest, ReadsEveryResultWithTheNewColumnTheOnlyDifference) {
     if (std::system("command -v soffice >/dev/null 2>&1") != 0)
@@ -92,11 +98,14 @@ TEST(LibreOfficeTest, ReadsEveryResultWithTheNewColumnTheOnlyDifference) {
     test::TempFolder folder;
     std::string files;
     for (const Case& c : kCases) {
-        const std::string source = folder / (std::string(c.fixture) + "-source" + c.extension);
-        const std::string result = folder / (std::string(c.fixture) + "-result" + c.extension);
+        const std::string source = folder / (CaseName(c) + "-source" + c.extension);
+        const std::string result = folder / (CaseName(c) + "-result" + c.extension);
         std::filesystem::copy_file(kFixtures + "/" + c.fixture + c.extension, source);
         TargetOutput output(result);
-        ConvertWorkbook(source, output, 5, NameMode::Standard, {}, false);
+        if (RosterKindOf(source) == RosterKind::Ods)
+            ConvertOds(source, output, 5, NameMode::Standard, {}, false);
+        else
+            ConvertWorkbook(source, output, 5, NameMode::Standard, {}, false);
         output.Commit();
         files += " '" + source + "' '" + result + "'";
     }
@@ -111,17 +120,16 @@ TEST(LibreOfficeTest, ReadsEveryResultWithTheNewColumnTheOnlyDifference) {
     ASSERT_EQ(std::system(command.c_str()), 0) << test::ReadFile(folder / "soffice.log");
 
     for (const Case& c : kCases) {
-        SCOPED_TRACE(c.fixture);
+        SCOPED_TRACE(CaseName(c));
         std::size_t sheets = 0;
         for (const auto& entry : std::filesystem::directory_iterator(folder / "csv")) {
             const std::string name = entry.path().filename().string();
-            const std::string prefix = std::string(c.fixture) + "-source-";
+            const std::string prefix = CaseName(c) + "-source-";
             if (!name.starts_with(prefix)) continue;
             ++sheets;
             const std::string sheet = name.substr(prefix.size(), name.size() - prefix.size() - 4);
             SCOPED_TRACE(sheet);
-            const std::string resultCsv =
-                folder / ("csv/" + std::string(c.fixture) + "-result-" + sheet + ".csv");
+            const std::string resultCsv = folder / ("csv/" + CaseName(c) + "-result-" + sheet + ".csv");
             ASSERT_TRUE(std::filesystem::exists(resultCsv));
             const Table source = ParseCsv(test::ReadFile(entry.path().string()));
             Table result = ParseCsv(test::ReadFile(resultCsv));

@@ -131,7 +131,7 @@ bool WantsNameList(const FileOrStream& target) {
 }
 
 // `file` is the source, opened and checked by OpenSource: a CSV file is read
-// from it; libzip opens a workbook again by its path.
+// from it; libzip opens a workbook or spreadsheet again by its path.
 void ConvertRoster(RosterKind kind, const FileDescriptor& file, const std::string& source,
                    const FileOrStream& target, NameFormat format, NameMode mode, const RosterOptions& options,
                    RunProgress* progress) {
@@ -140,6 +140,8 @@ void ConvertRoster(RosterKind kind, const FileDescriptor& file, const std::strin
     auto run = [&](RosterOutput& output) {
         if (kind == RosterKind::Csv)
             ConvertCsv(file.Get(), source, output, format, mode, options, asList, progress);
+        else if (kind == RosterKind::Ods)
+            ConvertOds(source, output, format, mode, options, asList, progress);
         else
             ConvertWorkbook(source, output, format, mode, options, asList, progress);
     };

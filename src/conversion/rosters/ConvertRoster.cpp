@@ -24,6 +24,7 @@ std::optional<RosterKind> RosterKindOf(const std::string& path) {
     if (extension == "xlsx" || extension == "xlsm" || extension == "xltx" || extension == "xltm" ||
         extension == "xls")
         return RosterKind::Workbook;
+    if (extension == "ods") return RosterKind::Ods;
     return std::nullopt;
 }
 

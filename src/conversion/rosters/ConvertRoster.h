@@ -13,7 +13,7 @@
 namespace quorvel {
 
 /// The kinds of roster a source may be, beside a text file.
-enum class RosterKind { Csv, Workbook };
+enum class RosterKind { Csv, Workbook, Ods };
 
 /// The extension of the file name in `path` (after its last '.'), in lower
 /// case; empty when the file name has none.
@@ -22,8 +22,8 @@ std::string ExtensionOf(const std::string& path);
 /// The kind of roster `path` names by its extension (case-insensitive):
 /// ".csv" and ".tsv" (tab-separated) are CSV files; ".xlsx", ".xlsm",
 /// ".xltx", ".xltm" and ".xls" (refused by ConvertWorkbook with a hint to
-/// save it as .xlsx) are workbooks; none for anything else, which is read as
-/// a text file.
+/// save it as .xlsx) are workbooks; ".ods" is an OpenDocument spreadsheet;
+/// none for anything else, which is read as a text file.
 std::optional<RosterKind> RosterKindOf(const std::string& path);
 
 /// Throws TargetError, naming both files and the kinds allowed, when the
@@ -108,5 +108,38 @@ void ConvertCsv(int sourceFd, const std::string& sourceName, RosterOutput& outpu
 /// RunCancelled.
 void ConvertWorkbook(const std::string& source, RosterOutput& output, NameFormat format, NameMode mode,
                      const RosterOptions& options, bool asList, RunProgress* progress = nullptr);
+
+/// Converts the OpenDocument spreadsheet (.ods) at `source` into `output`
+/// (not committed: the caller commits it once this returns), as
+/// ConvertWorkbook converts a workbook.
+///
+/// The spreadsheet (`asList` false) comes out as the same archive with
+/// content.xml changed, every other entry copied as it is stored (the
+/// mimetype first and uncompressed, as it was). The table is `options.sheet`
+/// (its name, or its number from 1) or the first; the name column is found
+/// by FindNameColumn in its first rows. content.xml is copied byte for byte
+/// with one column more, just right of the table's last used column (a cell
+/// with a value or content, or a merged cell), so no reference moves: the
+/// header row gets the name header plus "拼音", each row below it with a
+/// name the name (CellNameWriter) as a string cell with the style of its
+/// name cell (see OdsRewriter). Equal rows and cells written once with a
+/// repeat count stay so, and cost neither time nor memory by their count.
+///
+/// The list (`asList` true) is the name of each row below the header to the
+/// last row with a name, one a line, each ending CR LF, as for a workbook.
+///
+/// Memory stays bounded whatever the size of content.xml: it is streamed
+/// through once when the table's first rows show its last used column and
+/// `output` can start again (should a later row use a column further
+/// right), else twice. Throws RosterError when the source is not a
+/// spreadsheet that can be read (a compound file; a damaged archive or
+/// part; another kind of document; a file with a password; XML with a
+/// document type declaration; a table beyond 1,048,576 rows or 16,384
+/// columns), has no such table, or has no name column; SourceError when it
+/// cannot be opened; TargetError from `output`; std::out_of_range for a bad
+/// `format`. With `progress`, reports the bytes of content.xml read and the
+/// names written; stops at a cancel by throwing RunCancelled.
+void ConvertOds(const std::string& source, RosterOutput& output, NameFormat format, NameMode mode,
+                const RosterOptions& options, bool asList, RunProgress* progress = nullptr);
 
 }  // namespace quorvel

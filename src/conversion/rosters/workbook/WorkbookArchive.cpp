@@ -56,7 +56,8 @@ bool EndsWithIgnoringCase(const std::string& text, std::string_view end) {
         throw RosterError("无法读取工作簿" + DescribeFileError(name, system != 0 ? system : ENOENT));
     }
     if (code == ZIP_ER_MEMORY) throw std::bad_alloc();
-    throw RosterError("“" + name + "”不是有效的 .xlsx 工作簿（文件已损坏，或不是工作簿），没有转换");
+    const char* kind = EndsWithIgnoringCase(name, ".ods") ? ".ods 电子表格" : ".xlsx 工作簿";
+    throw RosterError("“" + name + "”不是有效的 " + kind + "（文件已损坏，或不是工作簿），没有转换");
 }
 
 void CheckHead(const unsigned char* head, std::size_t size, const std::string& name) {

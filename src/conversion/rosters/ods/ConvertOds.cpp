@@ -1,0 +1,207 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "rosters/ods/ConvertOds.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "rosters/CellNames.h"
+#include "rosters/ConvertRoster.h"
+#include "rosters/NameColumn.h"
+#include "rosters/RosterErrors.h"
+#include "rosters/ods/OdsRewriter.h"
+#include "rosters/ods/OdsSurvey.h"
+#include "rosters/workbook/PlainXmlReader.h"
+#include "rosters/workbook/ZipWriter.h"
+
+namespace quorvel {
+namespace {
+
+// Fast: content.xml is the only entry compressed here, and the time of a
+// run is mostly its deflating.
+constexpr int kContentDeflateLevel = 1;
+constexpr std::string_view kSpreadsheetType = "application/vnd.oasis.opendocument.spreadsheet";
+// The mimetype and the manifest are small; more of them is not read.
+constexpr std::size_t kMostSmallEntry = 1 << 20;
+
+std::string ReadSmallEntry(const WorkbookArchive& archive, std::uint64_t index) {
+    std::string text;
+    struct Enough {};
+    try {
+        archive.Read(index, [&](const char* data, std::size_t size) {
+            text.append(data, std::min(size, kMostSmallEntry - text.size()));
+            if (text.size() >= kMostSmallEntry) throw Enough();
+        });
+    } catch (const Enough&) {
+    }
+    return text;
+}
+
+// Refuses an archive that is another kind of document, or whose content is
+// encrypted: its content.xml would read as a damaged file.
+void CheckSpreadsheet(const WorkbookArchive& archive) {
+    const std::string& file = archive.DisplayName();
+    if (const std::optional<std::uint64_t> mimetype = archive.Find("mimetype")) {
+        const std::string type = ReadSmallEntry(archive, *mimetype);
+        if (!type.starts_with(kSpreadsheetType))
+            throw RosterError("“" + file + "”不是 OpenDocument 电子表格（它的类型是“" + type.substr(0, 80) +
+                              "”），没有转换。请在 LibreOffice Calc 中把名单另存为 .ods 或 .xlsx 后再转换");
+    }
+    if (const std::optional<std::uint64_t> manifest = archive.Find("META-INF/manifest.xml")) {
+        if (ReadSmallEntry(archive, *manifest).find("encryption-data") != std::string::npos)
+            throw RosterError("“" + file +
+                              "”设有打开密码，无法读取。请在 LibreOffice 中打开它，另存时不设密码，再转换");
+    }
+}
+
+bool IsNumber(const std::string& text) {
+    return !text.empty() && text.size() <= 6 &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The first pass over the table `wanted` names (its name, or else its
+// number from 1; empty for the first table): its first rows, or with
+// `wholeTable` all of it.
+SurveyedTable SurveyTable(const WorkbookArchive& archive, std::uint64_t content, const std::string& wanted,
+                          bool wholeTable) {
+    const std::string& file = archive.DisplayName();
+    std::optional<std::string> name;
+    std::optional<std::size_t> index;
+    if (wanted.empty())
+        index = 0;
+    else
+        name = wanted;
+    OdsSurvey survey(file, name, index, wholeTable);
+    survey.ParseEntry(archive, content);
+    if (survey.Found()) return survey.Take();
+    if (name && IsNumber(wanted)) {
+        const std::size_t number = std::stoul(wanted);
+        if (number >= 1 && number <= survey.TableNames().size()) {
+            OdsSurvey numbered(file, std::nullopt, number - 1, wholeTable);
+            numbered.ParseEntry(archive, content);
+            return numbered.Take();
+        }
+    }
+    if (survey.TableNames().empty())
+        throw RosterError("“" + file + "”中没有工作表，不是有名单的电子表格，没有转换");
+    std::string names;
+    for (const std::string& table : survey.TableNames()) names += (names.empty() ? "“" : "、“") + table + "”";
+    throw RosterError("工作簿“" + file + "”中没有工作表“" + wanted + "”（它的工作表是 " + names +
+                      "），没有转换");
+}
+
+std::size_t NewColumnRightOf(std::optional<std::size_t> lastColumn, std::size_t nameColumn) {
+    return std::max(lastColumn.value_or(0), nameColumn) + 1;
+}
+
+// Tells `progress`, if any, how far content.xml has been read, and stops the
+// run at a cancel.
+std::function<void(std::size_t)> Reporter(RunProgress* progress, const WorkbookArchive& archive,
+                                          std::uint64_t content, const CellNameWriter& names) {
+    if (!progress) return [](std::size_t) {};
+    progress->SetTotal(archive.FieldsOf(content).size);
+    progress->SetDone(0);
+    return [progress, &names](std::size_t bytes) {
+        progress->AddDone(bytes);
+        progress->SetNames(names.Written());
+        progress->CheckCancelled();
+    };
+}
+
+// Writes the spreadsheet with content.xml rewritten by `plan`. With `check`,
+// the new column was placed from the table's first rows, and content.xml is
+// read with PlainXmlReader: false comes back when a used cell lies at or
+// right of the new column, or the reader is unsure, or the part fails
+// (what was written is then to be thrown away, and the careful way says
+// what is wrong).
+bool WriteSpreadsheet(const WorkbookArchive& archive, std::uint64_t content, const OdsPlan& plan,
+                      CellNameWriter& names, RosterOutput& output, bool check, RunProgress* progress) {
+    ZipWriter zip(output);
+    for (std::uint64_t index = 0; index < archive.EntryCount(); ++index) {
+        if (index != content) {
+            // An entry is copied as stored only once it has read back whole
+            // (its CRC matched): a damaged file is refused, not copied.
+            archive.Read(index, [](const char*, std::size_t) {});
+            archive.CopyStored(index, zip);
+            continue;
+        }
+        zip.BeginDeflated(archive.FieldsOf(index), kContentDeflateLevel);
+        OdsRewriter rewriter(archive.DisplayName(), plan, names, zip);
+        if (check) {
+            rewriter.CheckColumn();
+            rewriter.ReadPlainly();
+        }
+        const auto passed = Reporter(progress, archive, content, names);
+        try {
+            archive.ReadAhead(index, [&](const char* data, std::size_t size) {
+                rewriter.Feed(data, size);
+                passed(size);
+            });
+            rewriter.Finish();
+        } catch (const OdsRewriter::ColumnTaken&) {
+            return false;
+        } catch (const PlainXmlReader::Unsure&) {
+            return false;
+        } catch (const SourceError&) {
+            if (check) return false;
+            throw;
+        }
+        zip.EndDeflated();
+    }
+    zip.Finish(archive.Comment());
+    return true;
+}
+
+}  // namespace
+
+void ConvertOdsArchive(const WorkbookArchive& archive, RosterOutput& output, NameFormat format, NameMode mode,
+                       const RosterOptions& options, bool asList, RunProgress* progress) {
+    CellNameWriter names(format, mode);
+    const std::string& file = archive.DisplayName();
+    CheckSpreadsheet(archive);
+    const std::optional<std::uint64_t> content = archive.Find("content.xml");
+    if (!content)
+        throw RosterError("“" + file +
+                          "”中找不到表格内容（content.xml），不是有效的 .ods 文件，或文件已损坏，没有转换");
+
+    const SurveyedTable table = SurveyTable(archive, *content, options.sheet, false);
+    const NameColumn column =
+        FindNameColumn(table.rows, options, "“" + file + "”的工作表“" + table.name + "”");
+    OdsPlan plan;
+    plan.table = table.index;
+    plan.nameColumn = column.column;
+    if (column.headerRow) plan.headerRow = table.rowNumbers[*column.headerRow];
+    plan.pinyinHeader = column.PinyinHeader();
+
+    if (asList) {
+        OdsNameList list(file, plan, names, output);
+        list.ParseEntry(archive, *content, Reporter(progress, archive, *content, names));
+        list.Finish();
+        return;
+    }
+
+    // The table's first rows mostly show its last used column already, so
+    // content.xml is read once; whether they did is known only at the end,
+    // and when they did not, the output starts again the careful way.
+    if (output.CanRestart()) {
+        plan.newColumn = NewColumnRightOf(table.lastColumn, column.column);
+        if (plan.newColumn < kMostTableColumns &&
+            WriteSpreadsheet(archive, *content, plan, names, output, true, progress))
+            return;
+        output.Restart();
+    }
+    plan.newColumn =
+        NewColumnRightOf(SurveyTable(archive, *content, options.sheet, true).lastColumn, column.column);
+    if (plan.newColumn >= kMostTableColumns)
+        throw RosterError("“" + file + "”的工作表“" + table.name +
+                          "”已用到最后一列（XFD），右边没有地方放拼音列，没有转换");
+    WriteSpreadsheet(archive, *content, plan, names, output, false, progress);
+}
+
+void ConvertOds(const std::string& source, RosterOutput& output, NameFormat format, NameMode mode,
+                const RosterOptions& options, bool asList, RunProgress* progress) {
+    const WorkbookArchive archive = WorkbookArchive::Open(source);
+    ConvertOdsArchive(archive, output, format, mode, options, asList, progress);
+}
+
+}  // namespace quorvel

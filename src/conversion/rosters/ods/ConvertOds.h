@@ -1,0 +1,18 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "names/NameMode.h"
+#include "names/NameRomanisation.h"
+#include "rosters/RosterOptions.h"
+#include "rosters/RosterOutput.h"
+#include "rosters/workbook/WorkbookArchive.h"
+#include "support/RunProgress.h"
+
+namespace quorvel {
+
+/// ConvertOds (rosters/ConvertRoster.h) for a spreadsheet already open: the
+/// file or the bytes in memory that `archive` reads.
+void ConvertOdsArchive(const WorkbookArchive& archive, RosterOutput& output, NameFormat format, NameMode mode,
+                       const RosterOptions& options, bool asList, RunProgress* progress = nullptr);
+
+}  // namespace quorvel

@@ -1,0 +1,276 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "rosters/ods/OdsRewriter.h"
+
+#include <cstring>
+
+#include "rosters/NameColumn.h"
+
+namespace quorvel {
+namespace {
+
+constexpr std::string_view kOfficeNamespace = "urn:oasis:names:tc:opendocument:xmlns:office:1.0";
+constexpr std::string_view kTableNamespace = "urn:oasis:names:tc:opendocument:xmlns:table:1.0";
+constexpr std::string_view kTextNamespace = "urn:oasis:names:tc:opendocument:xmlns:text:1.0";
+
+// Appends the pieces to `out`, one after another.
+template <typename... Pieces>
+void Append(std::string& out, const Pieces&... pieces) {
+    (out.append(std::string_view(pieces)), ...);
+}
+
+// Appends ` prefix:name="value"`, the value escaped.
+void AppendAttribute(std::string& out, std::string_view prefix, std::string_view name,
+                     std::string_view value) {
+    Append(out, " ", prefix, name, "=\"");
+    AppendXmlEscaped(out, value);
+    out += '"';
+}
+
+bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// A start tag as written, without its closing "/>" or ">".
+std::string_view TagBody(std::string_view tag) {
+    if (!tag.empty() && tag.back() == '>') tag.remove_suffix(1);
+    if (!tag.empty() && tag.back() == '/') tag.remove_suffix(1);
+    while (!tag.empty() && IsXmlSpace(tag.back())) tag.remove_suffix(1);
+    return tag;
+}
+
+// `body` (a start tag without its end) with the value of the attribute whose
+// local name is `local` set to `value`, appended to `out`; false, with
+// nothing appended, when it has no such attribute.
+bool AppendWithAttribute(std::string& out, std::string_view body, std::string_view local,
+                         std::string_view value) {
+    std::size_t i = 1;
+    while (i < body.size() && !IsXmlSpace(body[i])) ++i;
+    for (;;) {
+        while (i < body.size() && IsXmlSpace(body[i])) ++i;
+        if (i >= body.size()) return false;
+        const std::size_t nameStart = i;
+        while (i < body.size() && body[i] != '=' && !IsXmlSpace(body[i])) ++i;
+        std::string_view attribute = body.substr(nameStart, i - nameStart);
+        if (const std::size_t colon = attribute.find(':'); colon != std::string_view::npos)
+            attribute.remove_prefix(colon + 1);
+        while (i < body.size() && body[i] != '"' && body[i] != '\'') ++i;
+        if (i >= body.size()) return false;
+        const std::size_t valueStart = i + 1;
+        const std::size_t valueEnd = body.find(body[i], valueStart);
+        if (valueEnd == std::string_view::npos) return false;
+        if (attribute == local) {
+            out += body.substr(0, valueStart);
+            out += value;
+            out += body.substr(valueEnd);
+            return true;
+        }
+        i = valueEnd + 1;
+    }
+}
+
+}  // namespace
+
+OdsRewriter::OdsRewriter(std::string workbook, const OdsPlan& plan, CellNameWriter& names, ZipWriter& out)
+    : OdsTableCells(std::move(workbook)), plan_(plan), names_(names), pass_(out) {}
+
+void OdsRewriter::Feed(const char* data, std::size_t size) {
+    pass_.Hold(data, size);
+    Parse(data, size, false);
+    if (!pass_.Release()) Fail("含有过长的标记");
+}
+
+void OdsRewriter::Finish() {
+    Parse(nullptr, 0, true);
+    pass_.Finish();
+}
+
+void OdsRewriter::StartElement(const char* name, const char** attributes) {
+    if (!rootSeen_) {
+        rootSeen_ = true;
+        FindPrefixes(attributes);
+    }
+    OdsTableCells::StartElement(name, attributes);
+    pass_.Settled(EventOffset() + EventLength());
+}
+
+void OdsRewriter::EndElement(const char* name) {
+    OdsTableCells::EndElement(name);
+    pass_.Settled(EventOffset() + EventLength());
+}
+
+void OdsRewriter::Text(const char* text, int length) {
+    OdsTableCells::Text(text, length);
+    pass_.Settled(EventOffset() + EventLength());
+}
+
+// The new markup is written with the prefixes the document declares on its
+// root, as spreadsheet programs do; a namespace declared nowhere there is
+// declared on the new element itself.
+void OdsRewriter::FindPrefixes(const char** attributes) {
+    for (; *attributes != nullptr; attributes += 2) {
+        if (std::strncmp(attributes[0], "xmlns:", 6) != 0) continue;
+        const std::string prefix = std::string(attributes[0] + 6) + ":";
+        if (attributes[1] == kOfficeNamespace) officePrefix_ = prefix;
+        if (attributes[1] == kTextNamespace) textPrefix_ = prefix;
+        if (attributes[1] == kTableNamespace) tablePrefix_ = prefix;
+    }
+}
+
+std::string OdsRewriter::Declarations(bool office, bool text) const {
+    std::string declared;
+    if (tablePrefix_.empty()) AppendAttribute(declared, "xmlns:", "table", kTableNamespace);
+    if (office && officePrefix_.empty()) AppendAttribute(declared, "xmlns:", "office", kOfficeNamespace);
+    if (text && textPrefix_.empty()) AppendAttribute(declared, "xmlns:", "text", kTextNamespace);
+    return declared;
+}
+
+bool OdsRewriter::TableStart(std::size_t index, std::string_view) { return index == plan_.table; }
+
+void OdsRewriter::Columns(const char** attributes, std::size_t first, std::uint64_t count) {
+    if (plan_.nameColumn < first || plan_.nameColumn - first >= count) return;
+    const char* style = FindPrefixedAttribute(attributes, "style-name");
+    const char* cellStyle = FindPrefixedAttribute(attributes, "default-cell-style-name");
+    nameColumnStyle_ = style != nullptr ? style : "";
+    nameColumnCellStyle_ = cellStyle != nullptr ? cellStyle : "";
+}
+
+void OdsRewriter::RowsBegin() {
+    const std::uint64_t declared = DeclaredColumns();
+    if (declared == 0 || declared > plan_.newColumn) return;
+    const std::string t = Table();
+    markup_.clear();
+    Append(markup_, "<", t, "table-column");
+    if (!nameColumnStyle_.empty()) AppendAttribute(markup_, t, "style-name", nameColumnStyle_);
+    if (const std::uint64_t count = plan_.newColumn + 1 - declared; count > 1)
+        AppendAttribute(markup_, t, "number-columns-repeated", std::to_string(count));
+    if (!nameColumnCellStyle_.empty())
+        AppendAttribute(markup_, t, "default-cell-style-name", nameColumnCellStyle_);
+    Append(markup_, Declarations(false, false), "/>");
+    pass_.CopyTo(EventOffset());
+    pass_.Out(markup_);
+}
+
+void OdsRewriter::RowStart(std::uint64_t first, std::uint64_t count) {
+    placed_ = false;
+    rowName_.clear();
+    rowStyle_.clear();
+    const std::optional<std::uint64_t>& header = plan_.headerRow;
+    // A header row written once for several equal rows makes them all
+    // header rows.
+    if (header && first <= *header && *header - first < count)
+        role_ = Role::Header;
+    else if (!header || first > *header)
+        role_ = Role::Names;
+    else
+        role_ = Role::None;
+}
+
+void OdsRewriter::Use(const OdsCell& cell) {
+    if (checkColumn_ && cell.used && cell.LastColumn() >= plan_.newColumn) throw ColumnTaken();
+}
+
+void OdsRewriter::CellStart(const OdsCell& cell) {
+    Use(cell);
+    if (role_ == Role::None || placed_ || rowName_.empty() || !cell.Holds(plan_.newColumn)) return;
+    // The cell at the new column is empty, since the column is right of
+    // every used one: the new cell takes its place, and the repeats of an
+    // empty cell around it stay on either side.
+    const std::string_view tag = pass_.Held(EventOffset(), EventLength());
+    markup_.clear();
+    if (const std::size_t before = plan_.newColumn - cell.column; before > 0)
+        AppendEmptyCells(markup_, tag, before);
+    AppendNewCell(markup_);
+    if (const std::size_t after = cell.column + cell.columns - plan_.newColumn - 1; after > 0)
+        AppendEmptyCells(markup_, tag, after);
+    pass_.SkipAt(EventOffset(), EventLength());
+    pass_.Out(markup_);
+    placed_ = true;
+    dropCellEnd_ = true;
+}
+
+bool OdsRewriter::WantsText(const OdsCell& cell) {
+    return role_ == Role::Names && cell.Holds(plan_.nameColumn);
+}
+
+void OdsRewriter::Cell(const OdsCell& cell) {
+    Use(cell);
+    if (dropCellEnd_) {
+        dropCellEnd_ = false;
+        if (EventLength() > 0) pass_.SkipAt(EventOffset(), EventLength());
+    }
+    if (role_ == Role::None || !cell.Holds(plan_.nameColumn)) return;
+    rowStyle_.assign(cell.style);
+    rowName_.assign(role_ == Role::Header ? std::string_view(plan_.pinyinHeader) : names_.Name(cell.text));
+}
+
+void OdsRewriter::RowEnd(std::uint64_t, std::uint64_t, bool empty) {
+    if (role_ == Role::None || placed_ || rowName_.empty() || empty) return;
+    markup_.clear();
+    if (NextColumn() < plan_.newColumn) {
+        const std::string t = Table();
+        std::string tag;
+        Append(tag, "<", t, "table-cell", Declarations(false, false), "/>");
+        AppendEmptyCells(markup_, tag, plan_.newColumn - NextColumn());
+    }
+    AppendNewCell(markup_);
+    pass_.CopyTo(EventOffset());
+    pass_.Out(markup_);
+    placed_ = true;
+}
+
+void OdsRewriter::AppendEmptyCells(std::string& out, std::string_view tag, std::size_t count) const {
+    const std::string_view body = TagBody(tag);
+    const std::string repeat = std::to_string(count);
+    if (!AppendWithAttribute(out, body, "number-columns-repeated", repeat)) {
+        out += body;
+        if (count > 1) AppendAttribute(out, Table(), "number-columns-repeated", repeat);
+    }
+    out += "/>";
+}
+
+void OdsRewriter::AppendNewCell(std::string& out) const {
+    const std::string t = Table();
+    const std::string office = officePrefix_.empty() ? "office:" : officePrefix_;
+    const std::string text = textPrefix_.empty() ? "text:" : textPrefix_;
+    Append(out, "<", t, "table-cell");
+    if (!rowStyle_.empty()) AppendAttribute(out, t, "style-name", rowStyle_);
+    AppendAttribute(out, office, "value-type", "string");
+    Append(out, Declarations(true, true), "><", text, "p>");
+    AppendXmlEscaped(out, rowName_);
+    Append(out, "</", text, "p></", t, "table-cell>");
+}
+
+OdsNameList::OdsNameList(std::string workbook, const OdsPlan& plan, CellNameWriter& names, RosterOutput& out)
+    : OdsTableCells(std::move(workbook)),
+      plan_(plan),
+      names_(names),
+      out_(out),
+      blankLine_(names.LineName("")) {}
+
+void OdsNameList::RowStart(std::uint64_t first, std::uint64_t) {
+    listed_ = !plan_.headerRow || first > *plan_.headerRow;
+    rowName_.clear();
+}
+
+bool OdsNameList::WantsText(const OdsCell& cell) { return listed_ && cell.Holds(plan_.nameColumn); }
+
+void OdsNameList::Cell(const OdsCell& cell) {
+    if (listed_ && cell.Holds(plan_.nameColumn) && !IsBlankText(cell.text))
+        rowName_.assign(names_.LineName(cell.text));
+}
+
+void OdsNameList::RowEnd(std::uint64_t, std::uint64_t count, bool) {
+    if (!listed_) return;
+    if (rowName_.empty()) {
+        blankLines_ += count;
+        return;
+    }
+    for (; blankLines_ > 0; --blankLines_) {
+        out_.Append(blankLine_);
+        out_.Append("\r\n");
+    }
+    for (std::uint64_t i = 0; i < count; ++i) {
+        out_.Append(rowName_);
+        out_.Append("\r\n");
+    }
+}
+
+}  // namespace quorvel

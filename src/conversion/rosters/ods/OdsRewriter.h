@@ -1,0 +1,123 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "rosters/CellNames.h"
+#include "rosters/RosterOutput.h"
+#include "rosters/ods/OdsTableCells.h"
+#include "rosters/workbook/XmlPassThrough.h"
+#include "rosters/workbook/ZipWriter.h"
+
+namespace quorvel {
+
+/// Where the names of a spreadsheet's table are, and where their pinyin goes.
+struct OdsPlan {
+    std::size_t table = 0;  // 0-based, in document order
+    std::size_t nameColumn = 0;
+    std::optional<std::uint64_t> headerRow;  // 0-based
+    std::string pinyinHeader;                // UTF-8 text of the new header cell
+    std::size_t newColumn = 0;
+};
+
+/// The second pass over content.xml: copies it byte for byte into the entry
+/// being deflated by `out`, with the new column's cells in the table's
+/// header row and in each row below it whose name cell gives a name. A new
+/// cell is a string cell with the style of its row's name cell. It takes the
+/// place of the empty cell the row has at the new column (an empty cell
+/// repeated across it is split around it), or follows the row's last cell,
+/// with an empty cell between when the row ends short of it; so no cell
+/// moves. A row element that repeats keeps its repeat, every repeat with
+/// the same name. When the table declares fewer columns than the new one
+/// needs, a column declaration with the name column's style is added.
+class OdsRewriter : public OdsTableCells {
+public:
+    OdsRewriter(std::string workbook, const OdsPlan& plan, CellNameWriter& names, ZipWriter& out);
+
+    /// Thrown by Feed and Finish under CheckColumn when a used cell lies at
+    /// or right of the new column.
+    struct ColumnTaken {};
+
+    /// For a new column placed from the table's first rows only: makes a
+    /// used cell at or right of it throw ColumnTaken.
+    void CheckColumn() { checkColumn_ = true; }
+
+    /// Takes content.xml's next bytes.
+    void Feed(const char* data, std::size_t size);
+    /// After the last bytes: passes everything on to `out`.
+    void Finish();
+
+private:
+    enum class Role { None, Header, Names };
+
+    bool TableStart(std::size_t index, std::string_view name) override;
+    void Columns(const char** attributes, std::size_t first, std::uint64_t count) override;
+    void RowsBegin() override;
+    void RowStart(std::uint64_t first, std::uint64_t count) override;
+    void RowEnd(std::uint64_t first, std::uint64_t count, bool empty) override;
+    void CellStart(const OdsCell& cell) override;
+    bool WantsText(const OdsCell& cell) override;
+    void Cell(const OdsCell& cell) override;
+    void StartElement(const char* name, const char** attributes) override;
+    void EndElement(const char* name) override;
+    void Text(const char* text, int length) override;
+
+    void FindPrefixes(const char** attributes);
+    // The table namespace's prefix with its colon.
+    std::string Table() const { return tablePrefix_.empty() ? "table:" : tablePrefix_; }
+    // The namespace declarations a new element needs: the table namespace's,
+    // and with `office` and `text` those namespaces', where the root
+    // declares none.
+    std::string Declarations(bool office, bool text) const;
+    void Use(const OdsCell& cell);
+    // Appends the new cell of the row to `out`.
+    void AppendNewCell(std::string& out) const;
+    // Appends an empty cell repeated `count` times, from the start tag `tag`.
+    void AppendEmptyCells(std::string& out, std::string_view tag, std::size_t count) const;
+
+    OdsPlan plan_;
+    CellNameWriter& names_;
+    XmlPassThrough pass_;
+    bool checkColumn_ = false;
+    bool rootSeen_ = false;
+    // The prefixes the root declares, with their colons; "" when it declares none.
+    std::string officePrefix_, tablePrefix_, textPrefix_;
+    std::string nameColumnStyle_, nameColumnCellStyle_;
+
+    Role role_ = Role::None;
+    std::string rowName_;
+    std::string rowStyle_;
+    bool placed_ = false;       // the row's new cell is written
+    bool dropCellEnd_ = false;  // the cell being read was replaced, its end tag too
+    std::string markup_;
+};
+
+/// The plain list of a table's names: one line ending CR LF for each row
+/// below the header (from the table's first row when it has none) up to the
+/// last row with a name, each what its name cell gives as a text line
+/// (CellNameWriter::LineName), a repeated row once for each repeat.
+class OdsNameList : public OdsTableCells {
+public:
+    OdsNameList(std::string workbook, const OdsPlan& plan, CellNameWriter& names, RosterOutput& out);
+    void Finish() { out_.Flush(); }
+
+private:
+    bool TableStart(std::size_t index, std::string_view) override { return index == plan_.table; }
+    void RowStart(std::uint64_t first, std::uint64_t count) override;
+    void RowEnd(std::uint64_t first, std::uint64_t count, bool empty) override;
+    bool WantsText(const OdsCell& cell) override;
+    void Cell(const OdsCell& cell) override;
+
+    OdsPlan plan_;
+    CellNameWriter& names_;
+    OutputBuffer out_;
+    bool listed_ = false;  // the row element is below the header
+    std::string rowName_;
+    std::uint64_t blankLines_ = 0;  // due lines of rows without a name
+    std::string blankLine_;
+};
+
+}  // namespace quorvel

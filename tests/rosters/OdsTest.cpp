@@ -1,0 +1,373 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// OpenDocument spreadsheets: the fixtures LibreOffice saved, and small
+// content.xml parts written out here, whose rewritten bytes are checked
+// whole.
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "StoredWorkbook.h"
+#include "StringOutputs.h"
+#include "TestFiles.h"
+#include "batch/ConvertFile.h"
+#include "rosters/ConvertRoster.h"
+#include "rosters/RosterErrors.h"
+#include "rosters/ods/ConvertOds.h"
+#include "rosters/workbook/WorkbookArchive.h"
+
+namespace quorvel {
+namespace {
+
+const std::string kFixtures = QUORVEL_ROSTER_FIXTURES;
+
+// An archive's entries in order: name, method and stored bytes, and the
+// content; read with libzip apart from the code under test.
+struct Entry {
+    std::string name;
+    std::uint16_t method;
+    std::string compressed;
+    std::string content;
+};
+
+std::vector<Entry> ReadEntries(const std::string& bytes) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+    zip_t* archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    EXPECT_NE(archive, nullptr) << "not a sound archive";
+    std::vector<Entry> entries;
+    if (archive == nullptr) return entries;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
+        zip_stat_t stat;
+        zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &stat);
+        Entry entry{stat.name, stat.comp_method, {}, {}};
+        for (const zip_flags_t flags : {ZIP_FL_COMPRESSED, zip_flags_t{0}}) {
+            std::string& into = flags == 0 ? entry.content : entry.compressed;
+            zip_file_t* file = zip_fopen_index(archive, static_cast<zip_uint64_t>(i), flags);
+            char block[4096];
+            zip_int64_t got;
+            while ((got = zip_fread(file, block, sizeof block)) > 0)
+                into.append(block, static_cast<std::size_t>(got));
+            EXPECT_EQ(got, 0) << stat.name << " does not read back";
+            zip_fclose(file);
+        }
+        entries.push_back(std::move(entry));
+    }
+    zip_discard(archive);
+    return entries;
+}
+
+std::string ContentOf(const std::string& bytes) {
+    for (const Entry& entry : ReadEntries(bytes))
+        if (entry.name == "content.xml") return entry.content;
+    ADD_FAILURE() << "no content.xml";
+    return "";
+}
+
+constexpr std::string_view kRoot =
+    R"(<?xml version="1.0" encoding="UTF-8"?>)"
+    R"(<office:document-content xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" )"
+    R"(xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" )"
+    R"(xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"><office:body><office:spreadsheet>)";
+constexpr std::string_view kEnd = "</office:spreadsheet></office:body></office:document-content>";
+
+// A spreadsheet of the entries LibreOffice writes first, every one stored,
+// with `content` as its content.xml.
+std::string Spreadsheet(std::string_view content,
+                        std::string_view mimetype = "application/vnd.oasis.opendocument.spreadsheet",
+                        std::string_view manifest = "<manifest:manifest/>") {
+    test::StringOutput out;
+    ZipWriter zip(out);
+    test::Store(zip, "mimetype", mimetype);
+    test::Store(zip, "content.xml", content);
+    test::Store(zip, "META-INF/manifest.xml", manifest);
+    zip.Finish("");
+    return std::move(out.bytes);
+}
+
+std::string Tables(std::string_view tables) {
+    return std::string(kRoot) + std::string(tables) + std::string(kEnd);
+}
+
+// A string cell as LibreOffice writes it, and the new cell as the converter
+// writes it.
+std::string Text(std::string_view text, std::string_view attributes = "") {
+    return "<table:table-cell" + std::string(attributes) +
+           " office:value-type=\"string\" calcext:value-type=\"string\"><text:p>" + std::string(text) +
+           "</text:p></table:table-cell>";
+}
+std::string New(std::string_view text, std::string_view style = "") {
+    return "<table:table-cell" + (style.empty() ? "" : " table:style-name=\"" + std::string(style) + "\"") +
+           " office:value-type=\"string\"><text:p>" + std::string(text) + "</text:p></table:table-cell>";
+}
+std::string Row(std::string_view cells, std::string_view attributes = "") {
+    return "<table:table-row" + std::string(attributes) + ">" + std::string(cells) + "</table:table-row>";
+}
+std::string Empty(std::size_t count) {
+    return count == 1 ? "<table:table-cell/>"
+                      : "<table:table-cell table:number-columns-repeated=\"" + std::to_string(count) + "\"/>";
+}
+
+// Converts a spreadsheet held in memory; `restartable` for an output that
+// can start again, as a target file can.
+std::string Convert(const std::string& spreadsheet, bool restartable = true,
+                    const RosterOptions& options = {}, bool asList = false, int* restarts = nullptr) {
+    const WorkbookArchive archive =
+        WorkbookArchive::OpenBuffer(spreadsheet.data(), spreadsheet.size(), "名单.ods");
+    if (!restartable) {
+        test::StringOutput output;
+        ConvertOdsArchive(archive, output, 5, NameMode::Table, options, asList);
+        return std::move(output.bytes);
+    }
+    test::RestartableOutput output;
+    ConvertOdsArchive(archive, output, 5, NameMode::Table, options, asList);
+    if (restarts) *restarts = output.restarts;
+    return std::move(output.bytes);
+}
+
+struct TableCase {
+    const char* what;
+    std::string before;
+    std::string after;
+};
+
+// Each table before and after: the new cells and nothing else changed, both
+// ways (one pass, and the careful two).
+TEST(OdsTest, AddsTheColumnWhereItGoesAndChangesNothingElse) {
+    const std::string trailing =
+        "<table:table-row table:number-rows-repeated=\"1048569\">" + Empty(16384) + "</table:table-row>";
+    const TableCase cases[] = {
+        {"a title row, rows that end short of the new column, an empty name, too few columns declared",
+         "<table:table table:name=\"名单\"><table:table-column table:number-columns-repeated=\"2\"/>" +
+             Row(Text("一班名单")) + Row(Text("学号") + Text("姓名")) + Row(Text("1") + Text("方子舟")) +
+             Row(Text("2") + "<table:table-cell/>") + "</table:table>",
+         "<table:table table:name=\"名单\"><table:table-column table:number-columns-repeated=\"2\"/>"
+         "<table:table-column/>" +
+             Row(Text("一班名单")) + Row(Text("学号") + Text("姓名") + New("姓名拼音")) +
+             Row(Text("1") + Text("方子舟") + New("fang zizhou")) + Row(Text("2") + "<table:table-cell/>") +
+             "</table:table>"},
+        {"a merged title, repeated rows and cells as LibreOffice writes them, styles, an empty cell written "
+         "with an end tag",
+         "<table:table table:name=\"名单\"><table:table-column table:style-name=\"co1\" "
+         "table:number-columns-repeated=\"16384\"/>" +
+             Row(Text("一年级", " table:number-columns-spanned=\"3\"") +
+                 "<table:covered-table-cell table:number-columns-repeated=\"2\"/>" + Empty(16381)) +
+             Row(Text("学号") + Text("姓名", " table:style-name=\"ce1\"") + Text("班级") + Empty(16381)) +
+             Row(Text("1") + Text("王芳", " table:style-name=\"ce2\"") + Text("一班") + Empty(16381),
+                 " table:number-rows-repeated=\"2\"") +
+             Row(Text("3") + "<table:table-cell table:style-name=\"ce2\"/>" + Text("一班") + Empty(16381)) +
+             Row(Text("4") + Text("李四") + Empty(16382)) +
+             Row(Text("5") + Text("赵六") + Text("二班") + "<table:table-cell></table:table-cell>") +
+             trailing + "</table:table>",
+         "<table:table table:name=\"名单\"><table:table-column table:style-name=\"co1\" "
+         "table:number-columns-repeated=\"16384\"/>" +
+             Row(Text("一年级", " table:number-columns-spanned=\"3\"") +
+                 "<table:covered-table-cell table:number-columns-repeated=\"2\"/>" + Empty(16381)) +
+             Row(Text("学号") + Text("姓名", " table:style-name=\"ce1\"") + Text("班级") +
+                 New("姓名拼音", "ce1") + Empty(16380)) +
+             Row(Text("1") + Text("王芳", " table:style-name=\"ce2\"") + Text("一班") +
+                     New("wang fang", "ce2") + Empty(16380),
+                 " table:number-rows-repeated=\"2\"") +
+             Row(Text("3") + "<table:table-cell table:style-name=\"ce2\"/>" + Text("一班") + Empty(16381)) +
+             Row(Text("4") + Text("李四") + "<table:table-cell table:number-columns-repeated=\"1\"/>" +
+                 New("li si") + Empty(16380)) +
+             Row(Text("5") + Text("赵六") + Text("二班") + New("zhao liu")) + trailing + "</table:table>"},
+        {"no header: the column of names; the second table is left alone",
+         "<table:table table:name=\"一班\">" + Row(Text("张三") + Text("一班")) +
+             Row(Text("李四") + Text("一班")) + "</table:table><table:table table:name=\"二班\">" +
+             Row(Text("王五")) + "</table:table>",
+         "<table:table table:name=\"一班\">" + Row(Text("张三") + Text("一班") + New("zhang san")) +
+             Row(Text("李四") + Text("一班") + New("li si")) +
+             "</table:table><table:table table:name=\"二班\">" + Row(Text("王五")) + "</table:table>"},
+    };
+    for (const TableCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const bool restartable : {true, false}) {
+            const std::string result = Convert(Spreadsheet(Tables(c.before)), restartable);
+            EXPECT_EQ(ContentOf(result), Tables(c.after));
+        }
+    }
+}
+
+// The namespaces as the root declares them; one it does not declare is
+// declared on the new cell.
+TEST(OdsTest, WritesTheNewCellsWithTheDocumentsPrefixes) {
+    const std::string root =
+        R"(<?xml version="1.0" encoding="UTF-8"?><o:document-content xmlns:o="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:t="urn:oasis:names:tc:opendocument:xmlns:table:1.0"><o:body><o:spreadsheet><t:table t:name="A">)";
+    const std::string end = "</t:table></o:spreadsheet></o:body></o:document-content>";
+    const std::string row =
+        R"(<t:table-row><t:table-cell o:value-type="string"><p xmlns="urn:oasis:names:tc:opendocument:xmlns:text:1.0">姓名</p></t:table-cell></t:table-row>)";
+    const std::string result = ContentOf(Convert(Spreadsheet(root + row + end)));
+    EXPECT_EQ(
+        result,
+        root +
+            R"(<t:table-row><t:table-cell o:value-type="string"><p xmlns="urn:oasis:names:tc:opendocument:xmlns:text:1.0">姓名</p></t:table-cell><t:table-cell o:value-type="string" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"><text:p>姓名拼音</text:p></t:table-cell></t:table-row>)" +
+            end);
+}
+
+// A row far down (past the first block read) uses a column right of every
+// one in the first rows: the new column goes right of it, by starting again
+// or by reading twice.
+TEST(OdsTest, ALaterRowFurtherRightMovesTheNewColumn) {
+    std::string rows = Row(Text("学号") + Text("姓名"));
+    for (int i = 0; i < 3000; ++i) rows += Row(Text(std::to_string(i)) + Text("方子舟"));
+    const std::string late = Row(Text("3001") + Text("李四") + Empty(2) + Text("转学"));
+    const std::string before = Tables("<table:table table:name=\"名单\">" + rows + late + "</table:table>");
+    int restarts = 0;
+    const std::string once = ContentOf(Convert(Spreadsheet(before), true, {}, false, &restarts));
+    EXPECT_EQ(restarts, 1);
+    EXPECT_EQ(once, ContentOf(Convert(Spreadsheet(before), false)));
+    EXPECT_TRUE(test::Contains(once, Row(Text("学号") + Text("姓名") + Empty(3) + New("姓名拼音"))));
+    EXPECT_TRUE(
+        test::Contains(once, Row(Text("3001") + Text("李四") + Empty(2) + Text("转学") + New("li si"))));
+}
+
+TEST(OdsTest, RefusesWhatItCannotConvertAndWritesNothing) {
+    const std::string table = "<table:table table:name=\"名单\">" + Row(Text("姓名")) + Row(Text("张三"));
+    std::string damaged = test::ReadFile(kFixtures + "/libreoffice-roster.ods");
+    const std::size_t content = damaged.find("content.xml");
+    for (std::size_t i = content + 200; i < content + 400; ++i)
+        damaged[i] = static_cast<char>(damaged[i] ^ 0x5A);
+    struct Case {
+        const char* what;
+        std::string spreadsheet;
+        RosterOptions options;
+        std::vector<const char*> said;
+    };
+    const Case cases[] = {
+        {"rows beyond the sheet's last",
+         Spreadsheet(
+             Tables(table + Row(Text("李四"), " table:number-rows-repeated=\"1048575\"") + "</table:table>")),
+         {},
+         {"行数上限", "名单"}},
+        {"a repeat count beyond any number",
+         Spreadsheet(Tables(table +
+                            Row(Text("李四"), " table:number-rows-repeated=\"99999999999999999999\"") +
+                            "</table:table>")),
+         {},
+         {"行数上限"}},
+        {"columns beyond the sheet's last",
+         Spreadsheet(Tables(table + Row(Text("李四") + Empty(16384)) + "</table:table>")),
+         {},
+         {"列数上限"}},
+        {"a text document",
+         Spreadsheet(Tables(table + "</table:table>"), "application/vnd.oasis.opendocument.text"),
+         {},
+         {"不是 OpenDocument 电子表格", "opendocument.text"}},
+        {"a password",
+         Spreadsheet(Tables(table + "</table:table>"), "application/vnd.oasis.opendocument.spreadsheet",
+                     "<manifest:manifest><manifest:file-entry manifest:full-path=\"content.xml\">"
+                     "<manifest:encryption-data/></manifest:file-entry></manifest:manifest>"),
+         {},
+         {"密码"}},
+        {"damaged", damaged, {}, {"已损坏"}},
+        {"no such sheet",
+         test::ReadFile(kFixtures + "/libreoffice-roster.ods"),
+         {"成绩", ""},
+         {"成绩", "“名单”、“统计”"}},
+        {"no such column", test::ReadFile(kFixtures + "/libreoffice-roster.ods"), {"", "学号"}, {"学号"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempFolder folder;
+        test::WriteFile(folder / "名单.ods", c.spreadsheet);
+        test::WriteFile(folder / "out.ods", test::kOldTarget);
+        try {
+            TargetOutput output(folder / "out.ods");
+            ConvertOds(folder / "名单.ods", output, 5, NameMode::Table, c.options, false);
+            ADD_FAILURE() << "converted";
+        } catch (const SourceError& error) {
+            for (const char* part : c.said) EXPECT_TRUE(test::Contains(error.what(), part)) << error.what();
+        }
+        EXPECT_EQ(test::ReadFile(folder / "out.ods"), test::kOldTarget);
+    }
+}
+
+struct FixtureCase {
+    const char* fixture;
+    std::vector<std::string> newCells;
+    const char* list;
+};
+
+// What LibreOffice saved: every entry but content.xml copied as stored, the
+// mimetype still first and uncompressed, and the new cells in order.
+TEST(OdsTest, ConvertsWhatLibreOfficeSaved) {
+    const FixtureCase cases[] = {
+        {"libreoffice-roster.ods",
+         {"ce2 学生姓名拼音", "ce4 fang zizhou", "ce4 wang xiaoming", "ce4 ou yangxiu", "ce4 li sisi",
+          "ce4 zhang ???"},
+         "fang zizhou\r\nwang xiaoming\r\n??? \r\nou yangxiu\r\nli sisi\r\nzhang ???\r\n"},
+        {"long-roster.ods", {}, nullptr},
+    };
+    for (const FixtureCase& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const std::string source = test::ReadFile(kFixtures + "/" + c.fixture);
+        const std::string result = Convert(source);
+        const std::vector<Entry> before = ReadEntries(source);
+        const std::vector<Entry> after = ReadEntries(result);
+        ASSERT_EQ(after.size(), before.size());
+        EXPECT_EQ(after[0].name, "mimetype");
+        EXPECT_EQ(after[0].method, ZIP_CM_STORE);
+        std::vector<std::string> newCells;
+        for (std::size_t i = 0; i < before.size(); ++i) {
+            SCOPED_TRACE(before[i].name);
+            EXPECT_EQ(after[i].name, before[i].name);
+            if (before[i].name != "content.xml") {
+                EXPECT_EQ(after[i].compressed, before[i].compressed) << "not copied as stored";
+                continue;
+            }
+            const std::regex cell(
+                R"re(<table:table-cell(?: table:style-name="([^"]*)")? office:value-type="string"><text:p>([^<]*)</text:p>)re");
+            for (std::sregex_iterator at(after[i].content.begin(), after[i].content.end(), cell), end;
+                 at != end; ++at)
+                newCells.push_back((*at)[1].str() + " " + (*at)[2].str());
+        }
+        if (!c.newCells.empty()) {
+            EXPECT_EQ(newCells, c.newCells);
+        }
+        if (c.list) {
+            EXPECT_EQ(Convert(source, false, {}, true), c.list);
+        }
+    }
+    // The long roster: 241 names and the header, the two equal rows each
+    // with its own name.
+    const std::string list = Convert(test::ReadFile(kFixtures + "/long-roster.ods"), false, {}, true);
+    EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 242);
+    EXPECT_TRUE(test::Contains(list, "\r\nou yangxiu\r\nou yangxiu\r\nzhou xiao\r\nwu min\r\n")) << list;
+}
+
+TEST(OdsTest, TakesTheSheetTheUserNames) {
+    const std::string source = test::ReadFile(kFixtures + "/libreoffice-roster.ods");
+    for (const char* sheet : {"统计", "2"}) {
+        SCOPED_TRACE(sheet);
+        EXPECT_EQ(Convert(source, false, {sheet, "A"}, true), "zui gaofen\r\nren shu\r\n");
+    }
+    // A table called "2" is taken by its name before the second table.
+    const std::string numbered =
+        Spreadsheet(Tables("<table:table table:name=\"A\">" + Row(Text("姓名")) + Row(Text("张三")) +
+                           "</table:table><table:table table:name=\"B\">" + Row(Text("姓名")) +
+                           Row(Text("李四")) + "</table:table><table:table table:name=\"2\">" +
+                           Row(Text("姓名")) + Row(Text("王五")) + "</table:table>"));
+    EXPECT_EQ(Convert(numbered, false, {"2", ""}, true), "wang wu\r\n");
+    EXPECT_EQ(Convert(numbered, false, {"B", ""}, true), "li si\r\n");
+}
+
+// The batch run takes an .ods by its name: an .ods back, or the list.
+TEST(OdsTest, TheBatchRunTakesSpreadsheetsByTheirNames) {
+    test::TempFolder folder;
+    test::RecordingNotifier notifier;
+    const std::string source = kFixtures + "/libreoffice-roster.ods";
+    ASSERT_TRUE(ConvertFile(source, folder / "out.ods", 6, notifier));
+    EXPECT_TRUE(
+        test::Contains(ContentOf(test::ReadFile(folder / "out.ods")), "<text:p>Fang Zizhou</text:p>"));
+    ASSERT_TRUE(ConvertFile(source, folder / "out.txt", 6, notifier));
+    EXPECT_EQ(test::ReadFile(folder / "out.txt").substr(0, 13), "Fang Zizhou\r\n");
+    EXPECT_EQ(notifier.messages, (std::vector<std::string>{kDoneMessage, kDoneMessage}));
+}
+
+}  // namespace
+}  // namespace quorvel
