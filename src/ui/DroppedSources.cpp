@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <optional>
 
+#include "rosters/ConvertRoster.h"
+
 namespace quorvel::ui {
 
 namespace {
@@ -34,7 +36,9 @@ bool IsSourceName(const std::string& name) {
     const std::size_t last = name.rfind('.');
     if (last == std::string::npos) return false;
     const std::string extension = Lower(name.substr(last + 1));
-    if (extension != "txt" && extension != "csv" && extension != "xlsx") return false;
+    // An old .xls is a roster only to be refused with a hint; a folder's
+    // sources leave it out.
+    if (extension != "txt" && (!RosterKindOf(name) || extension == "xls")) return false;
     const std::string stem = name.substr(0, name.find('.'));
     return !stem.ends_with("_en");
 }

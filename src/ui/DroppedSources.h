@@ -19,7 +19,8 @@ std::vector<std::string> DroppedSources(const QMimeData* data);
 bool BringsLocalFiles(const QMimeData* data);
 
 /// The text lists and rosters directly in `folder` (no subfolders), sorted by
-/// name: regular files named *.txt, *.csv or *.xlsx (in any letter case),
+/// name: regular files named *.txt or as a roster (RosterKindOf; not *.xls),
+/// in any letter case,
 /// leaving out hidden files and the default targets of other files, whose
 /// names have "_en" before their first '.'.
 std::vector<std::string> SourcesInFolder(const std::string& folder);

@@ -172,11 +172,11 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     // The file-type texts are question marks as they stand, escaped where
     // "??(" would draw a trigraph warning. The all-files entries match "*": on
     // Linux "*.*" would leave out names without a dot.
-    OpenDialog1 =
-        new FileDialog(*this, QFileDialog::AcceptOpen,
-                       {{QStringLiteral("???? (*.txt)"), QStringLiteral("*.txt")},
-                        {QStringLiteral("\?\?(*.*)"), QStringLiteral("*")},
-                        {QStringLiteral("表格文件 (*.xlsx *.csv)"), QStringLiteral("*.xlsx *.csv")}});
+    OpenDialog1 = new FileDialog(*this, QFileDialog::AcceptOpen,
+                                 {{QStringLiteral("???? (*.txt)"), QStringLiteral("*.txt")},
+                                  {QStringLiteral("\?\?(*.*)"), QStringLiteral("*")},
+                                  {QStringLiteral("表格文件 (*.xlsx *.xlsm *.xltx *.xltm *.ods *.csv *.tsv)"),
+                                   QStringLiteral("*.xlsx *.xlsm *.xltx *.xltm *.ods *.csv *.tsv")}});
     OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
     connect(OpenDialog1, &FileDialog::fileSelected, this,
             [this](const QByteArray& path) { RunHandler([&] { OpenDialog1CanClose(ToStdString(path)); }); });
@@ -361,7 +361,12 @@ void TfrmMain::N3Click() {
     SaveDialog1->Execute();
 }
 
-void TfrmMain::SaveDialog1CanClose(const std::string& path) { TargetFile = path; }
+void TfrmMain::SaveDialog1CanClose(const std::string& path) {
+    // A roster's target is of its own kind, or a plain list: anything else is
+    // refused here already, and the target stays what it was.
+    if (RosterKindOf(SourceFile)) CheckRosterTarget(SourceFile, path);
+    TargetFile = path;
+}
 
 void TfrmMain::N5Click() { close(); }
 
@@ -524,7 +529,9 @@ void TfrmMain::dropEvent(QDropEvent* event) {
     RunHandler([&] {
         const std::vector<std::string> sources = DroppedSources(event->mimeData());
         if (sources.empty())
-            ShowMessageBox(QStringLiteral("文件夹里没有可以转换的文件（*.txt、*.csv、*.xlsx）。"));
+            ShowMessageBox(
+                QStringLiteral("文件夹里没有可以转换的文件（*.txt、*.csv、*.tsv、*.xlsx、*.xlsm、"
+                               "*.xltx、*.xltm、*.ods）。"));
         OpenSources(sources);
     });
 }

@@ -396,7 +396,8 @@ private slots:
         QTest::addColumn<QStringList>("shown");
         QTest::addColumn<QFileDialog::AcceptMode>("mode");
         QTest::newRow("open") << "OpenDialog1"
-                              << QStringList{"???? (*.txt)", "\?\?(*.*)", "表格文件 (*.xlsx *.csv)"}
+                              << QStringList{"???? (*.txt)", "\?\?(*.*)",
+                                             "表格文件 (*.xlsx *.xlsm *.xltx *.xltm *.ods *.csv *.tsv)"}
                               << QFileDialog::AcceptOpen;
         QTest::newRow("save") << "SaveDialog1" << QStringList{"\?\?\?\?(*.txt)", "\?\?(*.*)"}
                               << QFileDialog::AcceptSave;

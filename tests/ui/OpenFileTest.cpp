@@ -16,6 +16,7 @@
 #include <string>
 
 #include "CommandLine.h"
+#include "HandlerGuard.h"
 #include "MainWindow.h"
 #include "NoteWindow.h"
 #include "UiTestSupport.h"
@@ -56,6 +57,7 @@ private:
     QString PathOf(const QString& name) const { return dir_->filePath(name); }
     QString Source() const { return QString::fromStdString(SourceFile); }
     QString Target() const { return QString::fromStdString(TargetFile); }
+    std::string BytesOf(const QString& name) const { return QFile::encodeName(PathOf(name)).toStdString(); }
 
     // Enter converts into the target, and the open dialog shows the source's
     // name, as after confirming it there.
@@ -207,6 +209,26 @@ private slots:
         QCOMPARE(failed.SeenNames(), QStringList{"errorBox"});
         QVERIFY2(failed.Seen()[0].text.contains(dir_->path() + "/missing/名单.txt"),
                  qPrintable(failed.Seen()[0].text));
+    }
+
+    // A roster's target chosen in the save dialog must be of the roster's
+    // kind or a plain list; any other is refused at once and the target stays.
+    void rosterTargetOfAnotherKind() {
+        WriteFile(PathOf("roster.csv"), "姓名\r\n方子舟\r\n");
+        frmMain_->OpenSource(PathOf("roster.csv"));
+        ModalAnswerer refused;
+        refused.Then(PressOk());
+        RunHandler([&] { frmMain_->SaveDialog1CanClose(BytesOf("x.xlsx")); });
+        QCOMPARE(refused.SeenNames(), QStringList{"errorBox"});
+        QCOMPARE(Target(), PathOf("roster_en.csv"));
+        for (const char* allowed : {"list.txt", "other.CSV"}) {
+            frmMain_->SaveDialog1CanClose(BytesOf(allowed));
+            QCOMPARE(Target(), PathOf(allowed));
+        }
+        // A text list's target may be named anything.
+        frmMain_->OpenSource(PathOf("names.txt"));
+        frmMain_->SaveDialog1CanClose(BytesOf("x.xlsx"));
+        QCOMPARE(Target(), PathOf("x.xlsx"));
     }
 
     // A drop is taken as a copy whatever the source proposes, so that no

@@ -157,6 +157,8 @@ private slots:
         WriteFile(PathOf("class/一班.txt"), kFangZizhouGbk);
         WriteFile(PathOf("class/一班_en.txt"), kOldTarget);
         WriteFile(PathOf("class/二班.CSV"), "姓名\r\n方子舟\r\n");
+        WriteFile(PathOf("class/四班.tsv"), "姓名\r\n方子舟\r\n");
+        WriteFile(PathOf("class/old.xls"), kFangZizhouGbk);
         QVERIFY(QFile::copy(kFixtures + "/inline-strings.xlsx", PathOf("class/三班.xlsx")));
         WriteFile(PathOf("class/三班_en.xlsx"), kOldTarget);
         WriteFile(PathOf("class/.hidden.txt"), kFangZizhouGbk);
@@ -166,7 +168,7 @@ private slots:
         Drop({"class"});
         QCOMPARE(frmMain_->SeveralSources(),
                  (std::vector<std::string>{BytesOf("class/一班.txt"), BytesOf("class/三班.xlsx"),
-                                           BytesOf("class/二班.CSV")}));
+                                           BytesOf("class/二班.CSV"), BytesOf("class/四班.tsv")}));
         ModalAnswerer converted;
         converted.Then(PressOk());
         PressEnter();
@@ -174,6 +176,8 @@ private slots:
         QCOMPARE(ReadFile(PathOf("class/一班_en.txt")), QByteArray("zizhou fang\r\n"));
         QVERIFY(ReadFile(PathOf("class/三班_en.xlsx")).startsWith("PK"));
         QVERIFY(QFile::exists(PathOf("class/二班_en.CSV")));
+        QCOMPARE(ReadFile(PathOf("class/四班_en.tsv")),
+                 QByteArray("姓名\t姓名拼音\r\n方子舟\tzizhou fang\r\n"));
         QVERIFY(!QFile::exists(PathOf("class/sub/四班_en.txt")));
     }
 
