@@ -6,7 +6,7 @@
 # program that users run, is timed on the same files beside the driver.
 # The CSV rosters are timed the same way, and the workbooks last, by
 # bench/workbook-compare.sh, then the .ods spreadsheets by
-# bench/spreadsheet-compare.sh.
+# bench/workbook-compare.sh --ods.
 # Builds nothing; build first:
 #   cmake -S . -B build -DCMAKE_BUILD_TYPE=Release && cmake --build build
 #   bench/compare.sh build
@@ -205,9 +205,9 @@ workbook_status=0
 ((workbook_status == 0)) || missed+=("workbook (see above)")
 
 echo
-echo "Spreadsheets, .ods (bench/spreadsheet-compare.sh):"
+echo "Spreadsheets, .ods (bench/workbook-compare.sh --ods):"
 spreadsheet_status=0
-"$(dirname "$0")/spreadsheet-compare.sh" "$build" || spreadsheet_status=$?
+"$(dirname "$0")/workbook-compare.sh" --ods "$build" || spreadsheet_status=$?
 ((spreadsheet_status != 2)) || exit 2
 ((spreadsheet_status == 0)) || missed+=("spreadsheet (see above)")
 

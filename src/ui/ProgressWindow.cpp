@@ -1,15 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ProgressWindow.h"
 
-#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <filesystem>
 
 #include "ApplicationTitle.h"
+#include "ReadableText.h"
 
 namespace quorvel::ui {
 
@@ -17,11 +16,6 @@ namespace {
 
 // A few times a second: enough to see it move, too seldom to cost the run.
 constexpr std::chrono::milliseconds kUpdateInterval{200};
-
-QString FileName(const std::string& path) {
-    const std::string name = std::filesystem::path(path).filename().native();
-    return QFile::decodeName(QByteArray(name.data(), static_cast<qsizetype>(name.size())));
-}
 
 }  // namespace
 
@@ -80,7 +74,7 @@ void ProgressWindow::reject() {
 
 void ProgressWindow::ShowState() {
     const std::size_t index = std::min(current_.load(), files_.empty() ? 0 : files_.size() - 1);
-    const QString name = files_.empty() ? QString() : FileName(files_[index]);
+    const QString name = files_.empty() ? QString() : ReadableBaseName(files_[index]);
     file_->setText(
         files_.size() > 1
             ? QStringLiteral("正在转换第 %1 个文件，共 %2 个：%3").arg(index + 1).arg(files_.size()).arg(name)

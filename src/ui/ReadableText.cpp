@@ -38,6 +38,11 @@ QString ReadableFileName(std::string_view path) {
     return FromGb18030(path);
 }
 
+QString ReadableBaseName(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    return ReadableFileName(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
 QString ReadableMessage(std::string_view message) {
     QString text;
     while (!message.empty()) {

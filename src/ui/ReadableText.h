@@ -12,6 +12,10 @@ namespace quorvel::ui {
 /// opens the file.
 QString ReadableFileName(std::string_view path);
 
+/// ReadableFileName of the path's last part, the file's name without its
+/// folder.
+QString ReadableBaseName(std::string_view path);
+
 /// A message of the conversion core as text to show: UTF-8, except that each
 /// path it quotes between “ and ” is read as ReadableFileName reads it.
 QString ReadableMessage(std::string_view message);

@@ -3,32 +3,26 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <filesystem>
 
 #include "ApplicationTitle.h"
+#include "ReadableText.h"
 
 namespace quorvel::ui {
 
 namespace {
-
-QString FileName(const std::string& path) {
-    const std::string name = std::filesystem::path(path).filename().native();
-    return QFile::decodeName(QByteArray(name.data(), static_cast<qsizetype>(name.size())));
-}
 
 QString Result(const FileOutcome& outcome) {
     switch (outcome.state) {
         case FileOutcome::State::Converted:
             return QStringLiteral("已转换");
         case FileOutcome::State::Failed:
-            return QString::fromStdString(outcome.reason);
+            return ReadableMessage(outcome.reason);
         case FileOutcome::State::NotDone:
             break;
     }
@@ -39,7 +33,8 @@ QString Result(const FileOutcome& outcome) {
 
 QString SummaryText(const std::vector<FileOutcome>& outcomes) {
     QStringList lines;
-    for (const FileOutcome& outcome : outcomes) lines << FileName(outcome.source) + u'：' + Result(outcome);
+    for (const FileOutcome& outcome : outcomes)
+        lines << ReadableBaseName(outcome.source) + u'：' + Result(outcome);
     return lines.join(u'\n');
 }
 

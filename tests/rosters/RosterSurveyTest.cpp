@@ -119,6 +119,14 @@ TEST(RosterSurveyTest, ReadsCsvFilesAsTheConversionDoes) {
     const SheetColumns noHeader = RosterSurvey(kFixtures + "/roster-no-header-cr.csv").Columns(0);
     EXPECT_EQ(noHeader.nameColumn, 1u);
     EXPECT_EQ(Shown(noHeader.columns.at(1)), "B : 吴十 郑十一 钱多多");
+
+    // A .tsv file is cut at its tabs only, commas or not.
+    test::TempFolder folder;
+    test::WriteFile(folder / "名单.tsv", "姓名\t备注\r\n方子舟\t一,二,三\r\n王明\t四,五,六\r\n");
+    const SheetColumns tsv = RosterSurvey(folder / "名单.tsv").Columns(0);
+    ASSERT_EQ(tsv.columns.size(), 2u);
+    EXPECT_EQ(tsv.nameColumn, 0u);
+    EXPECT_EQ(tsv.columns.at(1).header, "备注");
 }
 
 // A chart sheet holds no names: it is not listed, and the default is the

@@ -6,6 +6,7 @@
 
 #include "names/NameMode.h"
 #include "names/NameRomanisation.h"
+#include "rosters/NameColumn.h"
 #include "rosters/RosterOptions.h"
 #include "rosters/RosterOutput.h"
 #include "support/RunProgress.h"
@@ -64,6 +65,10 @@ void CheckRosterTarget(const std::string& source, const std::string& target);
 /// throwing RunCancelled (see SourceReader::WatchBy).
 void ConvertCsv(const std::string& source, RosterOutput& output, NameFormat format, NameMode mode,
                 const RosterOptions& options, bool asList, RunProgress* progress = nullptr);
+
+/// The first rows of the CSV file at `path`, as UTF-8, as ConvertCsv hands
+/// them to FindNameColumn. Throws SourceError when it cannot be read.
+SheetRows CsvFirstRows(const std::string& path);
 
 /// ConvertCsv for a source that is an open descriptor (standard input),
 /// read from where it stands and not closed; `sourceName` names it (and

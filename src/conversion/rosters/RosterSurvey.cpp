@@ -3,43 +3,16 @@
 
 #include <algorithm>
 
-#include "encoding/Utf8Transcoder.h"
 #include "rosters/ConvertRoster.h"
 #include "rosters/NameColumn.h"
 #include "rosters/RosterErrors.h"
-#include "rosters/csv/CsvReader.h"
 #include "rosters/workbook/SharedStrings.h"
 #include "rosters/workbook/SheetSurvey.h"
 #include "rosters/workbook/WorkbookArchive.h"
 #include "rosters/workbook/WorkbookParts.h"
-#include "sources/SourceReader.h"
 
 namespace quorvel {
 namespace {
-
-// Longer cells are neither headers nor names, as in ConvertCsv.
-constexpr std::size_t kSampleCellBytes = 1024;
-
-std::string Utf8OfGb18030(std::string_view gb18030) {
-    Utf8Transcoder decoder(SourceEncoding::Gbk);
-    std::string utf8(3 * gb18030.size() + 4, '\0');
-    std::size_t size = 0;
-    while (!gb18030.empty()) size += decoder.Convert(gb18030, utf8.data() + size, utf8.size() - size, true);
-    utf8.resize(size);
-    return utf8;
-}
-
-// The first rows of a CSV file as UTF-8, as ConvertCsv hands them to
-// FindNameColumn.
-SheetRows CsvFirstRows(const std::string& path) {
-    SourceReader reader(path, LineEncoding::Unicode);
-    CsvReader csv(reader);
-    SheetRows rows = csv.HeadFields(kNameColumnRows, kSampleCellBytes);
-    if (reader.TextEncoding() == SourceEncoding::Gbk)
-        for (auto& row : rows)
-            for (auto& cell : row) cell = Utf8OfGb18030(cell);
-    return rows;
-}
 
 std::size_t FilledCells(const std::vector<std::string>& row) {
     return static_cast<std::size_t>(

@@ -117,6 +117,16 @@ private:
     std::string carry_, utf16_;
 };
 
+// The first rows that `csv` reads from `reader`, as UTF-8, for
+// FindNameColumn.
+SheetRows HeadRows(CsvReader& csv, const SourceReader& reader) {
+    SheetRows rows = csv.HeadFields(kNameColumnRows, kSampleCellBytes);
+    if (reader.TextEncoding() == SourceEncoding::Gbk)
+        for (auto& row : rows)
+            for (auto& cell : row) cell = Utf8OfGb18030(cell);
+    return rows;
+}
+
 class CsvConversion {
 public:
     CsvConversion(SourceReader& reader, RosterOutput& output, NameFormat format, NameMode mode,
@@ -126,11 +136,7 @@ public:
     void Run() {
         CsvReader csv(reader_, SeparatorByName(reader_.Path()));
         separator_ = csv.Separator();
-        SheetRows rows = csv.HeadFields(kNameColumnRows, kSampleCellBytes);
-        if (!IsUnicode(Encoding()))
-            for (auto& row : rows)
-                for (auto& cell : row) cell = Utf8OfGb18030(cell);
-        column_ = FindNameColumn(rows, options_, "“" + reader_.Path() + "”");
+        column_ = FindNameColumn(HeadRows(csv, reader_), options_, "“" + reader_.Path() + "”");
         csv.LimitFields(column_.column + 1);
         if (asList_) return WriteList(csv);
 
@@ -228,6 +234,12 @@ private:
 };
 
 }  // namespace
+
+SheetRows CsvFirstRows(const std::string& path) {
+    SourceReader reader(path, LineEncoding::Unicode);
+    CsvReader csv(reader, SeparatorByName(path));
+    return HeadRows(csv, reader);
+}
 
 void ConvertCsv(const std::string& source, RosterOutput& output, NameFormat format, NameMode mode,
                 const RosterOptions& options, bool asList, RunProgress* progress) {

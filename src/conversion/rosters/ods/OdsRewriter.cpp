@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "rosters/NameColumn.h"
+#include "rosters/workbook/XmlTags.h"
 
 namespace quorvel {
 namespace {
@@ -22,7 +23,7 @@ void Append(std::string& out, const Pieces&... pieces) {
 void AppendAttribute(std::string& out, std::string_view prefix, std::string_view name,
                      std::string_view value) {
     Append(out, " ", prefix, name, "=\"");
-    AppendXmlEscaped(out, value);
+    AppendEscaped(out, value);
     out += '"';
 }
 
@@ -234,7 +235,7 @@ void OdsRewriter::AppendNewCell(std::string& out) const {
     if (!rowStyle_.empty()) AppendAttribute(out, t, "style-name", rowStyle_);
     AppendAttribute(out, office, "value-type", "string");
     Append(out, Declarations(true, true), "><", text, "p>");
-    AppendXmlEscaped(out, rowName_);
+    AppendEscaped(out, rowName_);
     Append(out, "</", text, "p></", t, "table-cell>");
 }
 

@@ -11,31 +11,6 @@ constexpr std::size_t kOutBlock = std::size_t{1} << 18;
 
 }  // namespace
 
-void AppendXmlEscaped(std::string& out, std::string_view text) {
-    if (text.find_first_of("&<>\"") == std::string_view::npos) {
-        out += text;
-        return;
-    }
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-        }
-    }
-}
-
 XmlPassThrough::XmlPassThrough(ZipWriter& out) : zip_(out) { out_.reserve(kOutBlock); }
 
 void XmlPassThrough::Hold(const char* data, std::size_t size) {

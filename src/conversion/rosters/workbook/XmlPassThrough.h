@@ -11,10 +11,6 @@
 
 namespace quorvel {
 
-/// Appends `text` to `out` as XML text or an attribute value: &, <, > and "
-/// escaped.
-void AppendXmlEscaped(std::string& out, std::string_view text);
-
 /// Copies an XML part byte for byte into the entry being deflated by a
 /// ZipWriter while an XmlPart reads it, so that the reader can replace a tag
 /// or add markup between two events and everything else stays as written.
