@@ -1,20 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ReadableText.h"
 
-#include <QStringDecoder>
+#include <algorithm>
 #include <string>
 
 #include "encoding/Utf8Transcoder.h"
+#include "sources/EncodingDetection.h"
 
 namespace quorvel::ui {
 
 namespace {
-
-bool IsUtf8(std::string_view bytes) {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
-    return !decoder.hasError();
-}
 
 QString FromGb18030(std::string_view bytes) {
     Utf8Transcoder transcoder(SourceEncoding::Gbk);
@@ -34,7 +29,11 @@ constexpr std::string_view kClosingQuote = "”";
 }  // namespace
 
 QString ReadableFileName(std::string_view path) {
-    if (IsUtf8(path)) return QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size()));
+    const std::size_t firstNonAscii =
+        std::ranges::find_if(path, [](char c) { return (c & 0x80) != 0; }) - path.begin();
+    if (firstNonAscii == path.size() ||
+        SettleEncoding(path.substr(firstNonAscii), true) == SourceEncoding::Utf8)
+        return QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size()));
     return FromGb18030(path);
 }
 

@@ -6,10 +6,11 @@
 
 namespace quorvel::ui {
 
-/// A file path's bytes as text to show: UTF-8 when they are well-formed
-/// UTF-8, GBK (read as GB18030) otherwise, as archives made on Chinese
-/// Windows name their files. Only for showing: the bytes themselves are what
-/// opens the file.
+/// A file path's bytes as text to show: UTF-8 or GBK (read as GB18030, as
+/// archives made on Chinese Windows name their files), settled as a source's
+/// encoding is (SettleEncoding), so that GBK bytes that happen to be
+/// well-formed UTF-8 (谢志强) still read as GBK. Only for showing: the bytes
+/// themselves are what opens the file.
 QString ReadableFileName(std::string_view path);
 
 /// ReadableFileName of the path's last part, the file's name without its

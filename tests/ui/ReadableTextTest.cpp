@@ -19,8 +19,11 @@ private slots:
         QTest::newRow("GBK file name") << QByteArray("/home/li/\xC3\xFB\xB5\xA5.txt") << "/home/li/名单.txt";
         QTest::newRow("GBK folder and name")
             << QByteArray("/\xCE\xC4\xBC\xFE/\xC3\xFB\xB5\xA5.txt") << "/文件/名单.txt";
-        // GBK bytes that happen to be UTF-8 cannot be told from it.
-        QTest::newRow("GBK that is UTF-8") << QByteArray("\xD0\xBB.txt") << "л.txt";
+        QTest::newRow("UTF-8 workbook") << QByteArray("一班.xlsx") << "一班.xlsx";
+        // GBK bytes that happen to be UTF-8 read as a source's would.
+        QTest::newRow("GBK that is UTF-8") << QByteArray("\xD0\xBB\xD6\xBE\xC7\xBF.txt") << "谢志强.txt";
+        QTest::newRow("GBK that is UTF-8, in a folder")
+            << QByteArray("/home/li/\xD0\xBB\xD6\xBE\xC7\xBF.txt") << "/home/li/谢志强.txt";
         QTest::newRow("a stray byte") << QByteArray("a\xFF.txt") << "a\uFFFD.txt";
     }
 
@@ -39,6 +42,9 @@ private slots:
         QTest::newRow("GBK path")
             << QByteArray("无法创建目标文件“/a/\xC3\xFB\xB5\xA5_en.txt”：No such file or directory")
             << "无法创建目标文件“/a/名单_en.txt”：No such file or directory";
+        QTest::newRow("GBK path that is UTF-8")
+            << QByteArray("无法读取源文件“/a/\xD0\xBB\xD6\xBE\xC7\xBF.txt”")
+            << "无法读取源文件“/a/谢志强.txt”";
         QTest::newRow("two paths") << QByteArray("“\xC3\xFB.txt”和“\xB5\xA5.txt”") << "“名.txt”和“单.txt”";
         QTest::newRow("a quote left open") << QByteArray("源文件“\xC3\xFB") << "源文件“\uFFFD\uFFFD";
     }
