@@ -188,6 +188,8 @@ TEST(ConvertFile, Utf8WithoutAMarkReadsAsItsTwinWithOne) {
         {"100 names, one European", OrdinaryNames(50) + "Müller Anna\n" + OrdinaryNames(49), "Fang Zizhou"},
         {"a bullet for the middle dot among names", OrdinaryNames(10) + "阿沛•阿旺晋美\n" + OrdinaryNames(10),
          "Fang Zizhou"},
+        {"3,000 names, then a Latin-1 one", OrdinaryNames(3000) + "Jos\xE9\n", "Fang Zizhou"},
+        {"a Latin-1 name, then 3,000 names", "Jos\xE9\n" + OrdinaryNames(3000), "Fang Zizhou"},
         {"a traditional name alone", "顧維鈞", "Gu Weijun"},
         {"30 traditional names", TraditionalNames(), "Zheng Xueliang"},
         {"a long line after 20,000 ASCII lines",

@@ -65,6 +65,53 @@ TEST(SettleEncoding, FollowsTheEvidence) {
     for (const auto& c : cases) EXPECT_EQ(SettleEncoding(c.window, c.complete), c.expected) << c.what;
 }
 
+// `count` names of 2 or 3 table characters, one per line, in GBK.
+std::string GbkNames(std::size_t count) {
+    const auto table = ChTable();
+    std::string names;
+    for (std::size_t i = 0; i < count; ++i) {
+        for (std::size_t k = 0; k < 2 + i % 2; ++k) names += Key(table[(i * 577 + k * 1291) % table.size()]);
+        names += "\n";
+    }
+    return names;
+}
+
+// A UTF-8 list with a stray byte or two, a name from a Latin-1 file say,
+// stays UTF-8; GBK, however many of its characters happen to be UTF-8 too,
+// stays GBK.
+TEST(SettleEncoding, TellsUtf8WithAFewFaultsFromGbk) {
+    const std::string utf8Names = test::Utf8FromGbk(GbkNames(3000));
+    std::string mostlyUtf8Gbk;  // GBK in which 20 of every 21 characters are UTF-8 too
+    std::vector<std::string> looksUtf8, notUtf8;
+    for (const ChRow& row : ChTable()) (IsValidUtf8(Key(row)) ? looksUtf8 : notUtf8).push_back(Key(row));
+    for (std::size_t i = 0; i < 2000; ++i) {
+        mostlyUtf8Gbk += i % 21 == 20 ? notUtf8[i % notUtf8.size()] : looksUtf8[i * 7 % looksUtf8.size()];
+        if (i % 3 == 2) mostlyUtf8Gbk += "\r\n";
+    }
+    const struct {
+        const char* what;
+        std::string window;
+        bool complete;
+        SourceEncoding expected;
+    } cases[] = {
+        {"3,000 UTF-8 names, then a Latin-1 one", utf8Names + "Jos\xE9\n", true, SourceEncoding::Utf8},
+        {"a Latin-1 name, then 3,000 UTF-8 names", "\xE9\n" + utf8Names, true, SourceEncoding::Utf8},
+        {"a stray byte in a window cut off", "\xFF" + utf8Names.substr(0, 40000), false,
+         SourceEncoding::Utf8},
+        // At least kUtf8CharactersPerFault multi-byte characters for each bad byte.
+        {"a bad byte for 32 characters", Repeat(Repeat("王", 32) + "\xFF\n", 3), true, SourceEncoding::Utf8},
+        {"a bad byte for 31 characters", Repeat(Repeat("王", 31) + "\xFF\n", 3), true, SourceEncoding::Gbk},
+        {"a character cut short counts its bytes", Repeat("王", 64) + "\xE6\x98\n", true,
+         SourceEncoding::Utf8},
+        {"and one fewer", Repeat("王", 63) + "\xE6\x98\n", true, SourceEncoding::Gbk},
+        // GBK that is not UTF-8 only here and there.
+        {"3,000 GBK names", GbkNames(3000), true, SourceEncoding::Gbk},
+        {"GBK names mostly UTF-8 too", mostlyUtf8Gbk, true, SourceEncoding::Gbk},
+        {"a few GBK names", GbkNames(3), true, SourceEncoding::Gbk},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SettleEncoding(c.window, c.complete), c.expected) << c.what;
+}
+
 // Every table character, alone in a file, in either encoding.
 TEST(SettleEncoding, ReadsEveryTableCharacterAloneRight) {
     for (const ChRow& row : ChTable()) {

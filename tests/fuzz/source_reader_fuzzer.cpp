@@ -191,11 +191,12 @@ int Price(std::uint32_t c, std::string_view gbk) {
 int AsciiPrice(char c, bool afterEastAsian) { return afterEastAsian && c >= 0x40 && c <= 0x7E ? 20 : 1; }
 
 // Whether a window of bytes from the first non-ASCII one on is UTF-8 by the
-// rule: well-formed (a character cut off by the window aside), and either
+// rule: ill-formed bytes (a character cut off by the window aside) only with
+// at least 32 multi-byte characters for each; else well-formed, and either
 // holding more than 8 multi-byte characters or cheaper read as UTF-8 than
 // read as GBK, character by character.
 bool WindowIsUtf8(std::string_view window, bool complete) {
-    int multiByte = 0;
+    int multiByte = 0, faults = 0;
     long asUtf8 = 0;
     bool afterEastAsian = false;
     for (std::size_t i = 0; i < window.size();) {
@@ -211,13 +212,17 @@ bool WindowIsUtf8(std::string_view window, bool complete) {
             if ((utf32 = Iconv("UTF-8", "UTF-32LE", window.substr(i, length)))) break;
         if (!utf32) {
             if (!complete && window.size() - i < 4 && StartsUtf8Character(window.substr(i))) break;
-            return false;
+            ++faults;
+            afterEastAsian = false;
+            ++i;
+            continue;
         }
         ++multiByte;
         asUtf8 += Price(CodePoint(*utf32), Iconv("UTF-32LE", "GBK", *utf32).value_or(""));
         afterEastAsian = IsEastAsian(CodePoint(*utf32));
         i += length;
     }
+    if (faults > 0) return multiByte >= 32 * faults;
     if (multiByte > 8) return true;
     long asGbk = 0;
     afterEastAsian = false;

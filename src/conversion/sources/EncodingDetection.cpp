@@ -69,12 +69,13 @@ int CostOf(char32_t c, std::uint16_t gbk) {
 }
 
 struct Utf8Reading {
-    bool wellFormed = true;
+    int faults = 0;     // bytes of ill-formed parts
     int multiByte = 0;  // characters of more than one byte
     long cost = 0;
 };
 
-// Reads the window as UTF-8; costs are summed only when `weigh` is set.
+// Reads the window as UTF-8, past any ill-formed part; costs are summed only
+// when `weigh` is set.
 Utf8Reading ReadAsUtf8(std::string_view window, bool complete, bool weigh) {
     Utf8Reading reading;
     bool afterEastAsian = false;
@@ -88,8 +89,11 @@ Utf8Reading ReadAsUtf8(std::string_view window, bool complete, bool weigh) {
         }
         const CharacterStep step = DecodeUtf8(p, window.size() - i);
         if (!step.wellFormed) {
-            if (!(step.unfinished && !complete)) reading.wellFormed = false;  // else cut off by the window
-            break;
+            if (step.unfinished && !complete) break;  // cut off by the window
+            reading.faults += static_cast<int>(step.length);
+            afterEastAsian = false;
+            i += step.length;
+            continue;
         }
         ++reading.multiByte;
         if (weigh) {
@@ -135,7 +139,9 @@ long CostAsGbk(std::string_view window, bool complete) {
 
 SourceEncoding SettleEncoding(std::string_view window, bool complete) {
     const Utf8Reading quick = ReadAsUtf8(window, complete, false);
-    if (!quick.wellFormed) return SourceEncoding::Gbk;
+    if (quick.faults > 0)
+        return quick.multiByte >= kUtf8CharactersPerFault * quick.faults ? SourceEncoding::Utf8
+                                                                         : SourceEncoding::Gbk;
     if (quick.multiByte > kFewUtf8Characters) return SourceEncoding::Utf8;
     const long asUtf8 = ReadAsUtf8(window, complete, true).cost;
     return asUtf8 < CostAsGbk(window, complete) ? SourceEncoding::Utf8 : SourceEncoding::Gbk;

@@ -15,7 +15,12 @@ namespace quorvel {
 ///
 /// Validity is the strongest evidence. GBK text is well-formed UTF-8 only by
 /// accident (谢志强 is), and the chance falls fast with every character, so:
-/// 1. a window that is not well-formed UTF-8 is GBK;
+/// 1. a window that is not well-formed UTF-8 is GBK, unless it is but for
+///    a few ill-formed bytes among many multi-byte characters (at least
+///    kUtf8CharactersPerFault for each byte): a UTF-8 list with a stray byte, a name pasted in
+///    from a Latin-1 file say, stays UTF-8, and the stray byte alone reads
+///    as "???". GBK text is UTF-8 by accident for a character here and
+///    there, never for dozens in a row;
 /// 2. a well-formed window holding more than kFewUtf8Characters multi-byte
 ///    characters is UTF-8, whatever characters they are;
 /// 3. a shorter one is read both ways, and the reading that is more
@@ -34,5 +39,9 @@ SourceEncoding SettleEncoding(std::string_view window, bool complete);
 /// How many multi-byte UTF-8 characters a well-formed window may hold before
 /// its validity alone settles it as UTF-8.
 inline constexpr int kFewUtf8Characters = 8;
+
+/// How many multi-byte UTF-8 characters a window must hold for each
+/// ill-formed byte in it to be read as UTF-8 nonetheless.
+inline constexpr int kUtf8CharactersPerFault = 32;
 
 }  // namespace quorvel
