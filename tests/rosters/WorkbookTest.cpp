@@ -456,6 +456,62 @@ TEST(WorkbookTest, TheQuickWayTellsAFaultAsTheCarefulWayDoes) {
     }
 }
 
+// A row or cell past the last one that spreadsheet programs offer marks the
+// sheet as damaged, however it is reached; the last row and column are
+// read. A list target would otherwise write a line for every skipped row.
+TEST(WorkbookTest, RowsAndColumnsStayWithinTheSheetsLimits) {
+    const std::string head =
+        R"(<sheetData><row r="1"><c r="A1" t="s"><v>0</v></c></row><row r="2"><c r="A2" t="s"><v>1</v></c></row>)";
+    struct Case {
+        const char* what;
+        std::string rows;
+        const char* listSays;      // the refusal of the list, nullptr when it is written
+        const char* workbookSays;  // the same for the workbook
+    };
+    const Case cases[] = {
+        {"the last row", R"(<row r="1048576"><c r="A1048576" t="s"><v>1</v></c></row>)", nullptr, nullptr},
+        {"a row past it", R"(<row r="1048577"><c t="s"><v>1</v></c></row>)", "已损坏", "已损坏"},
+        {"a row past it by counting", R"(<row r="1048576"/><row><c t="s"><v>1</v></c></row>)", "已损坏",
+         "已损坏"},
+        {"a cell past it", R"(<row r="3"><c r="A1048577" t="s"><v>1</v></c></row>)", "已损坏", "已损坏"},
+        // The last column holds a cell: a list is written, and the
+        // workbook has no room for the new column.
+        {"the last column", R"(<row r="3"><c r="A3" t="s"><v>1</v></c><c r="XFD3"><v>1</v></c></row>)",
+         nullptr, "已用到最后一列"},
+        {"a cell past it by counting", R"(<row r="3"><c r="XFD3"><v>1</v></c><c><v>2</v></c></row>)",
+         "已损坏", "已损坏"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string workbook = WorkbookOf(head + c.rows + "</sheetData>");
+        const WorkbookArchive archive =
+            WorkbookArchive::OpenBuffer(workbook.data(), workbook.size(), "名单.xlsx");
+        for (const int target : {0, 1, 2}) {  // a list, a workbook the careful way, the quick way
+            SCOPED_TRACE(target);
+            const char* says = target == 0 ? c.listSays : c.workbookSays;
+            StringOutput careful;
+            RestartableOutput quick;
+            StringOutput& out = target == 2 ? quick : careful;
+            try {
+                ConvertWorkbookArchive(archive, out, 5, NameMode::Table, {}, target == 0);
+                EXPECT_EQ(says, nullptr) << "converted";
+            } catch (const RosterError& error) {
+                ASSERT_NE(says, nullptr) << error.what();
+                EXPECT_TRUE(test::Contains(error.what(), says)) << error.what();
+                continue;
+            }
+            if (target != 0) continue;
+            // The last row's name ends the list; before it, row 2's and a
+            // blank line for each row in between.
+            EXPECT_TRUE(out.bytes.ends_with("\r\nzhang san\r\n")) << out.bytes.substr(0, 40);
+            if (c.rows.find("1048576") != std::string::npos) {
+                EXPECT_EQ(std::count(out.bytes.begin(), out.bytes.end(), '\n'), 1048575);
+                EXPECT_TRUE(out.bytes.starts_with("zhang san\r\n??? \r\n"));
+            }
+        }
+    }
+}
+
 // The shared strings load while the sheet is read; a fault of theirs is
 // still the one told, wherever it lies and whatever else is wrong.
 TEST(WorkbookTest, AFaultInTheSharedStringsIsTheOneTold) {
