@@ -512,6 +512,40 @@ TEST(WorkbookTest, RowsAndColumnsStayWithinTheSheetsLimits) {
     }
 }
 
+// Two parts whose names differ only in letter case: the one that the
+// relationships name is the sheet, and the other is copied as stored. Without
+// the one named exactly, a part that differs in case stands for it.
+TEST(WorkbookTest, ThePartNamedExactlyIsTheSheet) {
+    const std::string sheet =
+        R"(<?xml version="1.0" encoding="UTF-8"?><worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
+        R"(<sheetData><row r="1"><c r="A1" t="s"><v>0</v></c></row><row r="2"><c r="A2" t="s"><v>1</v></c></row>)"
+        R"(</sheetData></worksheet>)";
+    const std::string strings =
+        R"(<?xml version="1.0" encoding="UTF-8"?><sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)" +
+        std::string(kSharedStrings) + "</sst>";
+    const std::string other = std::regex_replace(sheet, std::regex("<v>1</v>"), "<v>0</v>");
+    struct Case {
+        const char* what;
+        const char* sheetPart;    // where the named sheet is stored
+        const char* unnamedPart;  // stored before it, "" for none
+    };
+    const Case cases[] = {
+        {"both, the other first", "xl/worksheets/sheet1.xml", "xl/worksheets/Sheet1.XML"},
+        {"only one differing in case", "xl/worksheets/Sheet1.XML", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempFolder folder;
+        test::WriteFile(folder / "in.xlsx",
+                        test::OneSheetWorkbook("名单", sheet, strings, c.sheetPart, c.unnamedPart, other));
+        Convert(folder / "in.xlsx", folder / "out.xlsx");
+        const std::map<std::string, StoredEntry> entries = ReadArchive(folder / "out.xlsx");
+        EXPECT_EQ(NewCells(entries.at(c.sheetPart).content, "B"),
+                  (std::vector<std::string>{"B1 姓名拼音", "B2 zhang san"}));
+        if (*c.unnamedPart != '\0') EXPECT_EQ(entries.at(c.unnamedPart).content, other);
+    }
+}
+
 // The shared strings load while the sheet is read; a fault of theirs is
 // still the one told, wherever it lies and whatever else is wrong.
 TEST(WorkbookTest, AFaultInTheSharedStringsIsTheOneTold) {
