@@ -4,7 +4,9 @@
 #include <string>
 
 #include "XmlEventLog.h"
+#include "rosters/RosterErrors.h"
 #include "rosters/workbook/PlainXmlReader.h"
+#include "rosters/workbook/WorkbookLimits.h"
 
 namespace quorvel {
 namespace {
@@ -96,6 +98,36 @@ TEST(PlainXmlReaderTest, HoldsALongTokenUpToALimit) {
     EXPECT_EQ(EventLog::Of(document, true, 4096), EventLog::Of(document, false, 0));
     const std::string endless = "<a>" + std::string(std::size_t{3} << 20, 'x') + "</a>";
     EXPECT_THROW(EventLog::Of(endless, true, 65536), PlainXmlReader::Unsure);
+}
+
+// Elements nested as deep as a part may nest are read by both readers;
+// one more, open or empty, is left to expat, which refuses the part.
+TEST(PlainXmlReaderTest, BothReadersStopAtTheDeepestNesting) {
+    const auto nested = [](std::size_t depth, bool emptyInnermost) {
+        std::string document;
+        for (std::size_t i = 1; i < depth; ++i) document += "<a>";
+        document += emptyInnermost ? "<b/>" : "<b></b>";
+        for (std::size_t i = 1; i < depth; ++i) document += "</a>";
+        return document;
+    };
+    for (const bool emptyInnermost : {false, true}) {
+        SCOPED_TRACE(emptyInnermost);
+        const std::string deepest = nested(kDeepestXmlNesting, emptyInnermost);
+        const std::string expected = EventLog::Of(deepest, false, 0);
+        EXPECT_TRUE(expected.find("<b @") != std::string::npos);
+        EXPECT_EQ(EventLog::Of(deepest, true, 7), expected);
+
+        const std::string deeper = nested(kDeepestXmlNesting + 1, emptyInnermost);
+        EXPECT_THROW(EventLog::Of(deeper, true, 7), PlainXmlReader::Unsure);
+        try {
+            EventLog::Of(deeper, false, 7);
+            ADD_FAILURE() << "read";
+        } catch (const RosterError& error) {
+            const std::string told = error.what();
+            EXPECT_TRUE(told.find("book.xlsx") != std::string::npos) << told;
+            EXPECT_TRUE(told.find("嵌套超过 256 层") != std::string::npos) << told;
+        }
+    }
 }
 
 }  // namespace

@@ -26,9 +26,13 @@ inline void Store(ZipWriter& zip, std::string_view name, std::string_view data) 
 
 /// A workbook of one sheet called `sheetName`, every entry stored: its part
 /// xl/worksheets/sheet1.xml holds `sheet` and xl/sharedStrings.xml holds
-/// `sharedStrings`, as they are.
+/// `sharedStrings`, as they are. `sheetPart` names the sheet's entry, and
+/// an `unnamedPart` that no relationship names, holding `unnamedContent`,
+/// comes before it when given.
 inline std::string OneSheetWorkbook(std::string_view sheetName, std::string_view sheet,
-                                    std::string_view sharedStrings) {
+                                    std::string_view sharedStrings,
+                                    std::string_view sheetPart = "xl/worksheets/sheet1.xml",
+                                    std::string_view unnamedPart = {}, std::string_view unnamedContent = {}) {
     StringOutput out;
     ZipWriter zip(out);
     Store(
@@ -44,7 +48,8 @@ inline std::string OneSheetWorkbook(std::string_view sheetName, std::string_view
     Store(
         zip, "xl/_rels/workbook.xml.rels",
         R"(<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/><Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings" Target="sharedStrings.xml"/></Relationships>)");
-    Store(zip, "xl/worksheets/sheet1.xml", sheet);
+    if (!unnamedPart.empty()) Store(zip, unnamedPart, unnamedContent);
+    Store(zip, sheetPart, sheet);
     Store(zip, "xl/sharedStrings.xml", sharedStrings);
     zip.Finish("");
     return std::move(out.bytes);

@@ -456,6 +456,96 @@ TEST(WorkbookTest, TheQuickWayTellsAFaultAsTheCarefulWayDoes) {
     }
 }
 
+// A row or cell past the last one that spreadsheet programs offer marks the
+// sheet as damaged, however it is reached; the last row and column are
+// read. A list target would otherwise write a line for every skipped row.
+TEST(WorkbookTest, RowsAndColumnsStayWithinTheSheetsLimits) {
+    const std::string head =
+        R"(<sheetData><row r="1"><c r="A1" t="s"><v>0</v></c></row><row r="2"><c r="A2" t="s"><v>1</v></c></row>)";
+    struct Case {
+        const char* what;
+        std::string rows;
+        const char* listSays;      // the refusal of the list, nullptr when it is written
+        const char* workbookSays;  // the same for the workbook
+    };
+    const Case cases[] = {
+        {"the last row", R"(<row r="1048576"><c r="A1048576" t="s"><v>1</v></c></row>)", nullptr, nullptr},
+        {"a row past it", R"(<row r="1048577"><c t="s"><v>1</v></c></row>)", "已损坏", "已损坏"},
+        {"a row past it by counting", R"(<row r="1048576"/><row><c t="s"><v>1</v></c></row>)", "已损坏",
+         "已损坏"},
+        {"a cell past it", R"(<row r="3"><c r="A1048577" t="s"><v>1</v></c></row>)", "已损坏", "已损坏"},
+        // The last column holds a cell: a list is written, and the
+        // workbook has no room for the new column.
+        {"the last column", R"(<row r="3"><c r="A3" t="s"><v>1</v></c><c r="XFD3"><v>1</v></c></row>)",
+         nullptr, "已用到最后一列"},
+        {"a cell past it by counting", R"(<row r="3"><c r="XFD3"><v>1</v></c><c><v>2</v></c></row>)",
+         "已损坏", "已损坏"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string workbook = WorkbookOf(head + c.rows + "</sheetData>");
+        const WorkbookArchive archive =
+            WorkbookArchive::OpenBuffer(workbook.data(), workbook.size(), "名单.xlsx");
+        for (const int target : {0, 1, 2}) {  // a list, a workbook the careful way, the quick way
+            SCOPED_TRACE(target);
+            const char* says = target == 0 ? c.listSays : c.workbookSays;
+            StringOutput careful;
+            RestartableOutput quick;
+            StringOutput& out = target == 2 ? quick : careful;
+            try {
+                ConvertWorkbookArchive(archive, out, 5, NameMode::Table, {}, target == 0);
+                EXPECT_EQ(says, nullptr) << "converted";
+            } catch (const RosterError& error) {
+                ASSERT_NE(says, nullptr) << error.what();
+                EXPECT_TRUE(test::Contains(error.what(), says)) << error.what();
+                continue;
+            }
+            if (target != 0) continue;
+            // The last row's name ends the list; before it, row 2's and a
+            // blank line for each row in between.
+            EXPECT_TRUE(out.bytes.ends_with("\r\nzhang san\r\n")) << out.bytes.substr(0, 40);
+            if (c.rows.find("1048576") != std::string::npos) {
+                EXPECT_EQ(std::count(out.bytes.begin(), out.bytes.end(), '\n'), 1048575);
+                EXPECT_TRUE(out.bytes.starts_with("zhang san\r\n??? \r\n"));
+            }
+        }
+    }
+}
+
+// Two parts whose names differ only in letter case: the one that the
+// relationships name is the sheet, and the other is copied as stored. Without
+// the one named exactly, a part that differs in case stands for it.
+TEST(WorkbookTest, ThePartNamedExactlyIsTheSheet) {
+    const std::string sheet =
+        R"(<?xml version="1.0" encoding="UTF-8"?><worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
+        R"(<sheetData><row r="1"><c r="A1" t="s"><v>0</v></c></row><row r="2"><c r="A2" t="s"><v>1</v></c></row>)"
+        R"(</sheetData></worksheet>)";
+    const std::string strings =
+        R"(<?xml version="1.0" encoding="UTF-8"?><sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)" +
+        std::string(kSharedStrings) + "</sst>";
+    const std::string other = std::regex_replace(sheet, std::regex("<v>1</v>"), "<v>0</v>");
+    struct Case {
+        const char* what;
+        const char* sheetPart;    // where the named sheet is stored
+        const char* unnamedPart;  // stored before it, "" for none
+    };
+    const Case cases[] = {
+        {"both, the other first", "xl/worksheets/sheet1.xml", "xl/worksheets/Sheet1.XML"},
+        {"only one differing in case", "xl/worksheets/Sheet1.XML", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempFolder folder;
+        test::WriteFile(folder / "in.xlsx",
+                        test::OneSheetWorkbook("名单", sheet, strings, c.sheetPart, c.unnamedPart, other));
+        Convert(folder / "in.xlsx", folder / "out.xlsx");
+        const std::map<std::string, StoredEntry> entries = ReadArchive(folder / "out.xlsx");
+        EXPECT_EQ(NewCells(entries.at(c.sheetPart).content, "B"),
+                  (std::vector<std::string>{"B1 姓名拼音", "B2 zhang san"}));
+        if (*c.unnamedPart != '\0') EXPECT_EQ(entries.at(c.unnamedPart).content, other);
+    }
+}
+
 // The shared strings load while the sheet is read; a fault of theirs is
 // still the one told, wherever it lies and whatever else is wrong.
 TEST(WorkbookTest, AFaultInTheSharedStringsIsTheOneTold) {

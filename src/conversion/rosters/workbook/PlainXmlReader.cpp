@@ -8,6 +8,7 @@
 
 #include "encoding/CharacterDecoding.h"
 #include "encoding/Utf8Transcoder.h"
+#include "rosters/workbook/WorkbookLimits.h"
 
 namespace quorvel {
 namespace {
@@ -299,6 +300,7 @@ const char* PlainXmlReader::ReadStartTag(const char* p, const char* end, std::ui
     }
 
     if (stage_ == Stage::Epilog) throw Unsure();  // a second root
+    if (depth_ == kDeepestXmlNesting) throw Unsure();
     stage_ = Stage::Root;
     attributes_.clear();
     for (const std::size_t start : attributeStarts_) attributes_.push_back(scratch_.data() + start);

@@ -15,7 +15,8 @@ namespace quorvel {
 /// elements, attributes, text and byte offsets, and it takes nothing that
 /// expat refuses. On anything else (a comment, CDATA section, processing
 /// instruction or document type declaration; another encoding; a name
-/// outside ASCII) and on any fault, it throws Unsure: the document is then
+/// outside ASCII; elements nested deeper than kDeepestXmlNesting) and on any
+/// fault, it throws Unsure: the document is then
 /// to be read again with expat, which reads it the careful way or says what
 /// is wrong with it.
 class PlainXmlReader {

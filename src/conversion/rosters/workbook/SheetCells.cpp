@@ -17,6 +17,8 @@ std::uint64_t ParseNumber(const char* text, std::uint64_t fallback) {
     return error == std::errc() && at == end ? value : fallback;
 }
 
+constexpr const char* kPastLastRow = "有超出最后一行（第 1048576 行）的内容，文件可能已损坏";
+
 }  // namespace
 
 std::optional<std::size_t> SheetCells::MergedRangeColumn(const char** attributes) {
@@ -95,7 +97,8 @@ void SheetCells::StartElement(const char* name, const char** attributes) {
         if (reference != nullptr) cell = ParseCellReference(reference);
         if (countAsScan_) ScanCell(cell ? cell->column : scanNext_);
         column_ = cell ? cell->column : nextColumn_;
-        if (column_ > kLastSheetColumn) Fail("有超出最后一列（XFD）的单元格");
+        if (column_ > kLastSheetColumn) Fail("有超出最后一列（XFD）的单元格，文件可能已损坏");
+        if (cell && cell->row >= kLastSheetRow) Fail(kPastLastRow);
         nextColumn_ = column_ + 1;
         style_.assign(style != nullptr ? style : "");
         const std::string_view kind = type != nullptr ? type : "";
@@ -112,6 +115,7 @@ void SheetCells::StartElement(const char* name, const char** attributes) {
     if (inSheetData_ && local == "row") {
         const char* number = FindAttribute(attributes, "r");
         row_ = number != nullptr ? ParseNumber(number, row_ + 1) : row_ + 1;
+        if (row_ > kLastSheetRow) Fail(kPastLastRow);
         inRow_ = true;
         nextColumn_ = 0;
         RowStart(name, attributes, row_);

@@ -8,17 +8,16 @@
 #include <string_view>
 
 #include "rosters/workbook/SharedStrings.h"
+#include "rosters/workbook/WorkbookLimits.h"
 #include "rosters/workbook/XmlPart.h"
 
 namespace quorvel {
 
-/// The largest column a sheet may use: XFD.
-inline constexpr std::size_t kLastSheetColumn = 16383;
-
 /// Reads a worksheet part's rows and cells as a stream and tells a subclass
 /// about them: where each row starts and ends, and each cell's position,
 /// style and (when the subclass asks for it) text. A row or cell without a
-/// reference follows the one before it. A cell's text is what it shows as
+/// reference follows the one before it. A row past kLastSheetRow or a cell
+/// past kLastSheetColumn is refused as damage. A cell's text is what it shows as
 /// text: a shared string, an inline string (its runs, phonetic runs left
 /// out), or the cached value of a formula or a number.
 class SheetCells : public XmlPart {

@@ -192,8 +192,10 @@ void WorkbookArchive::Fail(std::uint64_t index, const std::string& why) const {
 }
 
 std::optional<std::uint64_t> WorkbookArchive::Find(const std::string& name) const {
-    const zip_int64_t index =
-        Libzip().zip_name_locate(archive_, name.c_str(), ZIP_FL_ENC_RAW | ZIP_FL_NOCASE);
+    // Another entry may differ from the name only in letter case; the one
+    // named exactly is the one meant.
+    zip_int64_t index = Libzip().zip_name_locate(archive_, name.c_str(), ZIP_FL_ENC_RAW);
+    if (index < 0) index = Libzip().zip_name_locate(archive_, name.c_str(), ZIP_FL_ENC_RAW | ZIP_FL_NOCASE);
     if (index < 0) return std::nullopt;
     return static_cast<std::uint64_t>(index);
 }

@@ -43,8 +43,9 @@ public:
     const std::string& DisplayName() const { return displayName_; }
     std::uint64_t EntryCount() const { return count_; }
 
-    /// The index of the entry called `name`, if there is one. Letter case
-    /// does not count, as in the part names of a package.
+    /// The index of the entry called `name`, if there is one: the entry
+    /// named exactly so, else one whose name differs only in letter case
+    /// (case does not count in the part names of a package).
     std::optional<std::uint64_t> Find(const std::string& name) const;
 
     /// The entry's name as stored.

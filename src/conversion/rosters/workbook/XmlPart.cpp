@@ -7,6 +7,7 @@
 
 #include "rosters/RosterErrors.h"
 #include "rosters/workbook/WorkbookArchive.h"
+#include "rosters/workbook/WorkbookLimits.h"
 
 namespace quorvel {
 
@@ -78,6 +79,9 @@ void XmlPart::Stop(std::exception_ptr error) {
 void XmlPart::OnStart(void* self, const XML_Char* name, const XML_Char** attributes) {
     auto* part = static_cast<XmlPart*>(self);
     try {
+        if (++part->depth_ > kDeepestXmlNesting)
+            part->Fail("的元素嵌套超过 " + std::to_string(kDeepestXmlNesting) +
+                       " 层，工作簿的内容不会这样写，文件可能已损坏");
         part->StartElement(name, attributes);
     } catch (...) {
         part->Stop(std::current_exception());
@@ -86,6 +90,10 @@ void XmlPart::OnStart(void* self, const XML_Char* name, const XML_Char** attribu
 
 void XmlPart::OnEnd(void* self, const XML_Char* name) {
     auto* part = static_cast<XmlPart*>(self);
+    --part->depth_;
+    // The end of an empty element follows its start even when the start
+    // stopped the parser.
+    if (part->error_) return;
     try {
         part->EndElement(name);
     } catch (...) {

@@ -35,7 +35,8 @@ const char* FindPrefixedAttribute(const char** attributes, std::string_view loca
 /// Reads one XML part of a workbook with expat, as a stream. The parser
 /// works on qualified names, so a part keeps its prefixes as written;
 /// handlers match local names. A document type declaration (and with it any
-/// entity declaration) is refused: the parts of a workbook have none.
+/// entity declaration) is refused: the parts of a workbook have none; so are
+/// elements nested deeper than kDeepestXmlNesting.
 class XmlPart {
 public:
     /// `part` and `workbook` name the part and its file in messages.
@@ -111,6 +112,7 @@ private:
     std::string workbook_;
     std::exception_ptr error_;
     bool refused_ = false;
+    std::size_t depth_ = 0;  // of the open elements, under expat
     std::unique_ptr<PlainEvents> plain_;
 };
 

@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace quorvel {
+
+/// The largest column a sheet may use: XFD, the last that spreadsheet
+/// programs offer. A cell beyond it marks the sheet as damaged.
+inline constexpr std::size_t kLastSheetColumn = 16383;
+
+/// The largest row number a sheet may use, the last row that spreadsheet
+/// programs offer. A row beyond it marks the sheet as damaged; the limit
+/// also bounds what a plain list writes for the rows a sheet skips.
+inline constexpr std::uint64_t kLastSheetRow = 1048576;
+
+/// How deep the elements of a workbook's XML part may nest, the root
+/// counting as 1. A sheet needs fewer than 10; the limit bounds what the
+/// readers hold for the open elements of a part built to exhaust them.
+inline constexpr std::size_t kDeepestXmlNesting = 256;
+
+}  // namespace quorvel
