@@ -142,6 +142,31 @@ TEST(ChunkPipeline, ReadFailureComesAfterTheNamesOfTheLinesReadWhole) {
     }
 }
 
+// A long line that a read failure cuts short gives no name, line by line
+// as in chunks; the names before it are out.
+TEST(ChunkPipeline, ALongLineCutShortByAReadFailureGivesNoName) {
+    TempFolder folder;
+    // The read that meets the NUL is refused whole: names fill the reads before.
+    WriteFile(folder / "cut.txt",
+              Repeated(Gbk("方子舟") + "\r\n", 10000) + Repeated(Gbk("王"), 50 * 1024) + '\0');
+    SourceReader reader(folder / "cut.txt", LineEncoding::Unicode);
+    SourceLines lines(reader);
+    StandardNames<StandardLines::Gb18030> names(6);
+    MemoryOutput lineByLine;
+    OutputBlock<MemoryOutput> block(lineByLine);
+    EXPECT_THROW(WriteLines(lines, names, block), SourceError);
+    const std::size_t count = lineByLine.bytes.size() / std::string("Fang Zizhou\r\n").size();
+    EXPECT_GT(count, 0u);
+    EXPECT_EQ(lineByLine.bytes, Repeated("Fang Zizhou\r\n", count));
+
+    SourceReader again(folder / "cut.txt", LineEncoding::Unicode);
+    MemoryOutput inChunks;
+    ChunkPipeline<StandardNames<StandardLines::Gb18030>, MemoryOutput> pipeline(
+        again, StandardNames<StandardLines::Gb18030>(6), inChunks, {64 * 1024, 1});
+    EXPECT_THROW(pipeline.Run(), SourceError);
+    EXPECT_EQ(inChunks.bytes, lineByLine.bytes);
+}
+
 // A write that fails ends the run with its error, and nothing is written
 // after it.
 TEST(ChunkPipeline, WriteFailureStopsTheRun) {

@@ -79,10 +79,9 @@ private:
 /// plain pointers, which the compiler can keep in registers across the loop.
 /// Returns how many names it wrote; the caller flushes the block.
 ///
-/// When reading fails (SourceError), the block is flushed before the error
-/// is thrown on, so that the names of the lines read whole are out. Of a
-/// long line cut short, what of its name was converted goes out with them,
-/// without a line break.
+/// When reading fails (SourceError), the names of the lines read whole are
+/// flushed before the error is thrown on. Of a long line cut short, only
+/// what of its name filled whole blocks already went out.
 template <typename Names, typename Block>
 std::size_t WriteLines(SourceLines& lines, Names& names, Block& block) {
     std::size_t count = 0;
@@ -92,7 +91,10 @@ std::size_t WriteLines(SourceLines& lines, Names& names, Block& block) {
     try {
         for (std::string_view line; lines.Next(line); ++count) {
             if (lines.LineContinues()) [[unlikely]] {
+                // The names before a long line go out first, so that a read
+                // failure inside it can drop what the block holds of its name.
                 block.Wrote(cursor);
+                block.Flush();
                 inLongLine = true;
                 names.WriteLong(lines, line, block);
                 inLongLine = false;
@@ -113,7 +115,10 @@ std::size_t WriteLines(SourceLines& lines, Names& names, Block& block) {
             *cursor++ = '\n';
         }
     } catch (const SourceError&) {
-        if (!inLongLine) block.Wrote(cursor);
+        if (inLongLine)
+            block.Discard();
+        else
+            block.Wrote(cursor);
         block.Flush();
         throw;
     }
