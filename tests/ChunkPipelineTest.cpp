@@ -109,25 +109,62 @@ TEST(ChunkPipeline, WritesExactlyWhatTheRunLineByLineWrites) {
 }
 
 // Reading stops at a block holding a NUL byte: the names of the whole lines
-// read before it are out first, in order, as a run line by line leaves them.
+// read before it are out first, in order, as a run line by line leaves them,
+// also when a line longer than a chunk came first and sent the run on line
+// by line.
 TEST(ChunkPipeline, ReadFailureComesAfterTheNamesOfTheLinesReadWhole) {
     TempFolder folder;
     const std::string line = Gbk("方子舟") + "\r\n";
-    std::string source;
-    while (source.size() < 300 * 1024) source += line;
-    WriteFile(folder / "nul.txt", source + '\0' + line);
+    std::string names;
+    while (names.size() < 300 * 1024) names += line;
+    const std::string longLine = Repeated(Gbk("王"), 35 * 1024) + "\r\n";
+    WriteFile(folder / "long.txt", longLine);
+    const std::string longName = LineByLine(folder / "long.txt", TableNames(6), LineEncoding::Gbk);
     const std::string name = "Fang Zizhou\r\n";
-    for (const unsigned helpers : {0u, 2u}) {
-        SourceReader reader(folder / "nul.txt", LineEncoding::Gbk);
-        MemoryOutput output;
-        ChunkPipeline<TableNames, MemoryOutput> pipeline(reader, TableNames(6), output, {64 * 1024, helpers});
-        EXPECT_THROW(pipeline.Run(), SourceError);
-        // Reads take at most 64 KB: all but the last before the NUL's were whole.
-        const std::size_t names = output.bytes.size() / name.size();
-        EXPECT_GE(names, (source.size() - 64 * 1024) / line.size() - 1) << "helpers " << helpers;
-        EXPECT_LE(names, source.size() / line.size());
-        EXPECT_EQ(output.bytes, Repeated(name, names));
+    for (const bool longFirst : {false, true}) {
+        const std::string source = (longFirst ? longLine : "") + names;
+        WriteFile(folder / "nul.txt", source + '\0' + line);
+        const std::string first = longFirst ? longName : "";
+        for (const unsigned helpers : {0u, 2u}) {
+            SCOPED_TRACE(testing::Message() << "helpers " << helpers << ", long line first " << longFirst);
+            SourceReader reader(folder / "nul.txt", LineEncoding::Gbk);
+            MemoryOutput output;
+            ChunkPipeline<TableNames, MemoryOutput> pipeline(reader, TableNames(6), output,
+                                                             {64 * 1024, helpers});
+            EXPECT_THROW(pipeline.Run(), SourceError);
+            ASSERT_TRUE(output.bytes.starts_with(first));
+            // Reads take at most 64 KB: all but the last before the NUL's were whole.
+            const std::size_t count = (output.bytes.size() - first.size()) / name.size();
+            EXPECT_GE(count, (names.size() - 64 * 1024) / line.size() - 1);
+            EXPECT_LE(count, names.size() / line.size());
+            EXPECT_EQ(output.bytes, first + Repeated(name, count));
+        }
     }
+}
+
+// A long line that a read failure cuts short gives no name, line by line
+// as in chunks; the names before it are out.
+TEST(ChunkPipeline, ALongLineCutShortByAReadFailureGivesNoName) {
+    TempFolder folder;
+    // The read that meets the NUL is refused whole: names fill the reads before.
+    WriteFile(folder / "cut.txt",
+              Repeated(Gbk("方子舟") + "\r\n", 10000) + Repeated(Gbk("王"), 50 * 1024) + '\0');
+    SourceReader reader(folder / "cut.txt", LineEncoding::Unicode);
+    SourceLines lines(reader);
+    StandardNames<StandardLines::Gb18030> names(6);
+    MemoryOutput lineByLine;
+    OutputBlock<MemoryOutput> block(lineByLine);
+    EXPECT_THROW(WriteLines(lines, names, block), SourceError);
+    const std::size_t count = lineByLine.bytes.size() / std::string("Fang Zizhou\r\n").size();
+    EXPECT_GT(count, 0u);
+    EXPECT_EQ(lineByLine.bytes, Repeated("Fang Zizhou\r\n", count));
+
+    SourceReader again(folder / "cut.txt", LineEncoding::Unicode);
+    MemoryOutput inChunks;
+    ChunkPipeline<StandardNames<StandardLines::Gb18030>, MemoryOutput> pipeline(
+        again, StandardNames<StandardLines::Gb18030>(6), inChunks, {64 * 1024, 1});
+    EXPECT_THROW(pipeline.Run(), SourceError);
+    EXPECT_EQ(inChunks.bytes, lineByLine.bytes);
 }
 
 // A write that fails ends the run with its error, and nothing is written

@@ -66,6 +66,7 @@ printf '\267\275\327\323\326\333\r\n%.0s' {1..20000} >late_nul.txt # the format 
 printf '\000\r\n' >>late_nul.txt
 printf '序号,班级\r\n1,一班\r\n2,二班\r\n' >班级.csv
 printf '序号,姓名\r\n1,方子舟\r\n' >名单.csv
+{ printf '序号,姓名\r\n'; printf '1,方子舟\r\n%.0s' {1..20000}; printf '2,"方子舟\r\n'; } >late_quote.csv
 printf '姓名\r\n方子舟\r\n' >名单.tsv
 printf 'old\r\n' >名单_en.xlsx
 cp "$(dirname "$0")/../rosters/fixtures/macros.xlsm" 名单.xlsm

@@ -23,32 +23,6 @@ std::string TargetFile;
 
 namespace {
 
-// Writes the converted names to an open descriptor as they come, for
-// standard output, and keeps count of what went out.
-class StreamOutput {
-public:
-    StreamOutput(int fd, const std::string& name) : fd_(fd), name_(name) {}
-    void Write(const char* data, std::size_t size) {
-        std::size_t written = 0;
-        const int error = WriteAll(fd_, data, size, &written);
-        bytes_ += written;
-        names_ += static_cast<std::size_t>(std::count(data, data + written, '\n'));
-        if (error != 0) throw TargetError("写入目标文件失败" + DescribeFileError(name_, error));
-    }
-
-    // What became of the output, for the message of a run that failed.
-    std::string Outcome() const {
-        if (bytes_ == 0) return "。没有写入任何内容";
-        return "。已向" + name_ + "写入前 " + std::to_string(names_) + " 个姓名后中断";
-    }
-
-private:
-    int fd_;
-    const std::string& name_;
-    std::size_t bytes_ = 0;
-    std::size_t names_ = 0;  // every name ends with the one line feed of its CR LF
-};
-
 // Converts every line and writes the names, each followed by CR LF.
 template <typename Names, typename Output>
 void WriteNames(SourceReader& reader, const Names& names, Output& output) {
@@ -78,18 +52,25 @@ void CheckFormat(NameFormat format) { LayoutOf(format); }
 
 // Throws the ConversionError being handled again, as the same kind, with
 // `outcome` ("。没有写入任何内容") added to its message, unless the message
-// ends in it already. A roster's error stays one, and one that names no
-// column is thrown as it is, for a caller that asks for the column.
+// ends in it already. A message that ends saying nothing was written (a
+// roster's), when names were, says what was instead. A roster's error stays
+// one, and one that names no column is thrown as it is, for a caller that
+// asks for the column.
 [[noreturn]] void RethrowTelling(const std::string& outcome) {
+    static constexpr std::string_view kNothingWritten = "。没有写入任何内容";
     const std::string_view told = std::string_view(outcome).substr(outcome.starts_with("。") ? 3 : 0);
+    auto withOutcome = [&](std::string_view message) {
+        if (message.ends_with(kNothingWritten)) message.remove_suffix(kNothingWritten.size());
+        return std::string(message) + outcome;
+    };
     try {
         throw;
     } catch (const SourceError& error) {
         if (std::string_view(error.what()).ends_with(told)) throw;
-        if (dynamic_cast<const RosterError*>(&error) != nullptr) throw RosterError(error.what() + outcome);
-        throw SourceError(error.what() + outcome);
+        if (dynamic_cast<const RosterError*>(&error) != nullptr) throw RosterError(withOutcome(error.what()));
+        throw SourceError(withOutcome(error.what()));
     } catch (const TargetError& error) {
-        throw TargetError(error.what() + outcome);
+        throw TargetError(withOutcome(error.what()));
     }
 }
 
@@ -104,7 +85,7 @@ void Convert(SourceReader& reader, const FileOrStream& target, NameFormat format
              RunProgress* progress) {
     if (progress) reader.WatchBy(*progress);
     if (target.IsStream()) {
-        StreamOutput output(target.Fd(), target.Name());
+        DescriptorOutput output(target.Fd(), target.Name());
         try {
             WriteNames(reader, format, mode, output);
         } catch (const ConversionError&) {
@@ -147,7 +128,11 @@ void ConvertRoster(RosterKind kind, const FileDescriptor& file, const std::strin
     };
     if (target.IsStream()) {
         DescriptorOutput output(target.Fd(), target.Name());
-        run(output);
+        try {
+            run(output);
+        } catch (const ConversionError&) {
+            RethrowTelling(output.Outcome());
+        }
         return;
     }
     TargetOutput output(target.Name());

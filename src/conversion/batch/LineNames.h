@@ -7,6 +7,7 @@
 #include "names/NameRomanisation.h"
 #include "names/StandardNames.h"
 #include "sources/SourceLines.h"
+#include "support/ConversionErrors.h"
 
 namespace quorvel {
 
@@ -76,31 +77,50 @@ private:
 /// and writes the names into `block` (an OutputBlock), each
 /// followed by CR LF. Names are written straight into the block through
 /// plain pointers, which the compiler can keep in registers across the loop.
-/// Returns how many names it wrote.
+/// Returns how many names it wrote; the caller flushes the block.
+///
+/// When reading fails (SourceError), the names of the lines read whole are
+/// flushed before the error is thrown on. Of a long line cut short, only
+/// what of its name filled whole blocks already went out.
 template <typename Names, typename Block>
 std::size_t WriteLines(SourceLines& lines, Names& names, Block& block) {
     std::size_t count = 0;
     char* cursor = block.Room(0);
     char* limit = block.limit();
-    for (std::string_view line; lines.Next(line); ++count) {
-        if (lines.LineContinues()) [[unlikely]] {
-            block.Wrote(cursor);
-            names.WriteLong(lines, line, block);
-            cursor = block.Room(2);
+    bool inLongLine = false;  // the block, not `cursor`, knows where its name ends
+    try {
+        for (std::string_view line; lines.Next(line); ++count) {
+            if (lines.LineContinues()) [[unlikely]] {
+                // The names before a long line go out first, so that a read
+                // failure inside it can drop what the block holds of its name.
+                block.Wrote(cursor);
+                block.Flush();
+                inLongLine = true;
+                names.WriteLong(lines, line, block);
+                inLongLine = false;
+                cursor = block.Room(2);
+                *cursor++ = '\r';
+                *cursor++ = '\n';
+                limit = block.limit();
+                continue;
+            }
+            const std::size_t needed = ConvertedNameCapacity(line.size()) + 2;
+            if (static_cast<std::size_t>(limit - cursor) < needed) {
+                block.Wrote(cursor);
+                cursor = block.Room(needed);
+                limit = block.limit();
+            }
+            cursor = names.Write(line, cursor);
             *cursor++ = '\r';
             *cursor++ = '\n';
-            limit = block.limit();
-            continue;
         }
-        const std::size_t needed = ConvertedNameCapacity(line.size()) + 2;
-        if (static_cast<std::size_t>(limit - cursor) < needed) {
+    } catch (const SourceError&) {
+        if (inLongLine)
+            block.Discard();
+        else
             block.Wrote(cursor);
-            cursor = block.Room(needed);
-            limit = block.limit();
-        }
-        cursor = names.Write(line, cursor);
-        *cursor++ = '\r';
-        *cursor++ = '\n';
+        block.Flush();
+        throw;
     }
     block.Wrote(cursor);
     return count;

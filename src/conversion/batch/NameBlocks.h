@@ -31,6 +31,8 @@ public:
         output_.Write(block_.data(), static_cast<std::size_t>(cursor_ - block_.data()));
         cursor_ = block_.data();
     }
+    /// Drops what was written since the last Flush.
+    void Discard() { cursor_ = block_.data(); }
     char* limit() { return block_.data() + block_.size(); }
 
 private:

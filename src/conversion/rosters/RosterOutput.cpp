@@ -1,14 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "rosters/RosterOutput.h"
 
+#include <algorithm>
+
 #include "support/ConversionErrors.h"
 #include "support/FileDescriptors.h"
 
 namespace quorvel {
 
 void DescriptorOutput::Write(const char* data, std::size_t size) {
-    if (const int error = WriteAll(fd_, data, size))
-        throw TargetError("写入目标文件失败" + DescribeFileError(name_, error));
+    std::size_t written = 0;
+    const int error = WriteAll(fd_, data, size, &written);
+    bytes_ += written;
+    lines_ += static_cast<std::size_t>(std::count(data, data + written, '\n'));
+    if (error != 0) throw TargetError("写入目标文件失败" + DescribeFileError(name_, error));
+}
+
+std::string DescriptorOutput::Outcome() const {
+    if (bytes_ == 0) return "。没有写入任何内容";
+    return "。已向" + name_ + "写入前 " + std::to_string(lines_) + " 个姓名后中断";
 }
 
 void OutputBuffer::Flush() {

@@ -44,17 +44,26 @@ private:
 };
 
 /// An open descriptor (standard output), written as the conversion goes and
-/// not closed; what was written before a failure stays written. `name`
-/// names it in messages.
+/// not closed; what was written before a failure stays written, and is
+/// counted for the failure's message. `name` names it in messages.
 class DescriptorOutput : public RosterOutput {
 public:
     DescriptorOutput(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+    /// Throws TargetError, naming the descriptor, when a write fails; the
+    /// bytes written before it count as out.
     void Write(const char* data, std::size_t size) override;
     void Commit() override {}
+
+    /// What became of the output, for the message of a run that failed:
+    /// "。没有写入任何内容" when nothing went out, else how many names
+    /// (lines, each ending in one line feed) went out before it stopped.
+    std::string Outcome() const;
 
 private:
     int fd_;
     std::string name_;
+    std::size_t bytes_ = 0;
+    std::size_t lines_ = 0;
 };
 
 /// Collects small writes into blocks for a RosterOutput.

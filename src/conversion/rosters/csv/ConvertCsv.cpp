@@ -9,6 +9,7 @@
 #include "rosters/NameColumn.h"
 #include "rosters/csv/CsvReader.h"
 #include "sources/SourceReader.h"
+#include "support/ConversionErrors.h"
 
 namespace quorvel {
 namespace {
@@ -176,13 +177,20 @@ private:
         return !column_.headerRow || record.number > *column_.headerRow;
     }
 
+    // The names of the records read whole before a failure to read go out
+    // before it is thrown on.
     void WriteList(CsvReader& csv) {
         OutputBuffer out(output_);
-        for (CsvRecord record; csv.Next(record); TellNames()) {
-            if (!BelowHeader(record)) continue;
-            NameCell(record);
-            out.Append(IsUnicode(Encoding()) ? names_.LineName(cell_) : names_.LineNameOfGbk(cell_));
-            out.Append("\r\n");
+        try {
+            for (CsvRecord record; csv.Next(record); TellNames()) {
+                if (!BelowHeader(record)) continue;
+                NameCell(record);
+                out.Append(IsUnicode(Encoding()) ? names_.LineName(cell_) : names_.LineNameOfGbk(cell_));
+                out.Append("\r\n");
+            }
+        } catch (const SourceError&) {
+            out.Flush();
+            throw;
         }
         out.Flush();
     }

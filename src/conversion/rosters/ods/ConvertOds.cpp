@@ -175,7 +175,12 @@ void ConvertOdsArchive(const WorkbookArchive& archive, RosterOutput& output, Nam
 
     if (asList) {
         OdsNameList list(file, plan, names, output);
-        list.ParseEntry(archive, *content, Reporter(progress, archive, *content, names));
+        try {
+            list.ParseEntry(archive, *content, Reporter(progress, archive, *content, names));
+        } catch (const SourceError&) {
+            list.Finish();  // the names listed before the table broke go out
+            throw;
+        }
         list.Finish();
         return;
     }

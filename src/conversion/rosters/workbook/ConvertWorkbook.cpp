@@ -148,7 +148,12 @@ void ConvertSheet(const WorkbookArchive& archive, const SheetToConvert& sheet, R
     if (asList) {
         SheetNameList list(sheet.sheet.part, file, sheet.strings, plan, names, output);
         SheetProgress passed(progress, archive, sheet.index, names);
-        list.ParseEntry(archive, sheet.index, [&passed](std::size_t size) { passed.Passed(size); });
+        try {
+            list.ParseEntry(archive, sheet.index, [&passed](std::size_t size) { passed.Passed(size); });
+        } catch (const SourceError&) {
+            list.Finish();  // the names listed before the sheet broke go out
+            throw;
+        }
         list.Finish();
         return;
     }
