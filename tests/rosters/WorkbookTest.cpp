@@ -542,7 +542,9 @@ TEST(WorkbookTest, ThePartNamedExactlyIsTheSheet) {
         const std::map<std::string, StoredEntry> entries = ReadArchive(folder / "out.xlsx");
         EXPECT_EQ(NewCells(entries.at(c.sheetPart).content, "B"),
                   (std::vector<std::string>{"B1 姓名拼音", "B2 zhang san"}));
-        if (*c.unnamedPart != '\0') EXPECT_EQ(entries.at(c.unnamedPart).content, other);
+        if (*c.unnamedPart != '\0') {
+            EXPECT_EQ(entries.at(c.unnamedPart).content, other);
+        }
     }
 }
 
@@ -681,8 +683,9 @@ TEST(WorkbookTest, EveryKindOfWorkbookKeepsItsKind) {
         const auto after = ReadArchive(folder / ("名单_en" + extension));
         ASSERT_TRUE(after.contains("[Content_Types].xml"));
         EXPECT_EQ(after.at("[Content_Types].xml").compressed, before.at("[Content_Types].xml").compressed);
-        if (before.contains("xl/vbaProject.bin"))
+        if (before.contains("xl/vbaProject.bin")) {
             EXPECT_EQ(after.at("xl/vbaProject.bin").compressed, before.at("xl/vbaProject.bin").compressed);
+        }
         EXPECT_TRUE(test::Contains(after.at("xl/worksheets/sheet1.xml").content, "Fang Zizhou"));
     }
 }
@@ -962,8 +965,9 @@ TEST(GrowingRangesTest, OnlyARangeThatHoldsTheNamesAndEndsLeftOfTheNewColumnGrow
         std::smatch filter;
         std::regex_search(sheet, filter, std::regex("<autoFilter ref=\"([^\"]*)\""));
         EXPECT_EQ(filter.empty() ? "" : filter[1].str(), c.filterAfter);
-        if (test::Contains(c.sheet, "sortState"))
+        if (test::Contains(c.sheet, "sortState")) {
             EXPECT_TRUE(test::Contains(sheet, R"(<sortState ref="A2:D2">)"));
+        }
         if (!c.table.empty()) {
             EXPECT_EQ(after.at("xl/tables/table1.xml").content,
                       R"(<?xml version="1.0" encoding="UTF-8"?>)" +
