@@ -345,8 +345,7 @@ void TfrmMain::AskRosterChoice(const std::string& path) {
         return;
     }
     if (survey->VisibleSheetCount() <= 1 && columns.nameColumn) return;
-    const std::string name = std::filesystem::path(path).filename().native();
-    RosterChoiceDialog dialog(*this, ReadableFileName(name), *survey, std::move(columns));
+    RosterChoiceDialog dialog(*this, ReadableBaseName(path), *survey, std::move(columns));
     if (dialog.exec() == QDialog::Accepted) roster_ = dialog.Choice();
 }
 

@@ -15,6 +15,7 @@
 #include "sources/EncodingDetection.h"
 #include "sources/SourceOpening.h"
 #include "support/ConversionErrors.h"
+#include "support/FileSignatures.h"
 
 namespace quorvel {
 namespace {
@@ -28,12 +29,6 @@ FileDescriptor OpenExistingSource(const std::string& path) {
     if (!file.IsOpen()) throw SourceError("没找到源文件“" + path + "”");
     return file;
 }
-
-// The files office programs write that users take for lists most often,
-// told by their first bytes: zip archives (.xlsx, .docx, .ods...) and
-// compound files (.xls, .doc, a workbook with a password).
-constexpr std::string_view kZipMarks[] = {"PK\x03\x04", "PK\x05\x06"};
-constexpr std::string_view kCompoundFileMark = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
 
 // The first byte in [p, end) that is not ASCII, or end.
 const char* FindNonAscii(const char* p, const char* end) {
@@ -95,9 +90,8 @@ void SourceReader::FailNotText() const {
 void SourceReader::Start() {
     FillRaw(kLookAhead);
     const std::string_view head(raw_.data(), rawEnd_);
-    if (head.starts_with(kCompoundFileMark)) binaryKind_ = BinaryKind::Compound;
-    for (const std::string_view mark : kZipMarks)
-        if (head.starts_with(mark)) binaryKind_ = BinaryKind::Zip;
+    if (StartsAsCompoundFile(head)) binaryKind_ = BinaryKind::Compound;
+    if (StartsAsZipArchive(head)) binaryKind_ = BinaryKind::Zip;
     const ByteOrderMark mark = DetectByteOrderMark({raw_.data(), rawEnd_});
     if (mark.length > 0) {
         mark_ = mark;

@@ -11,7 +11,9 @@
 #include "rosters/RosterErrors.h"
 #include "rosters/ods/OdsRewriter.h"
 #include "rosters/ods/OdsSurvey.h"
+#include "rosters/workbook/PartProgress.h"
 #include "rosters/workbook/PlainXmlReader.h"
+#include "rosters/workbook/WorkbookParts.h"
 #include "rosters/workbook/ZipWriter.h"
 
 namespace quorvel {
@@ -54,11 +56,6 @@ void CheckSpreadsheet(const WorkbookArchive& archive) {
     }
 }
 
-bool IsNumber(const std::string& text) {
-    return !text.empty() && text.size() <= 6 &&
-           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 // The first pass over the table `wanted` names (its name, or else its
 // number from 1; empty for the first table): its first rows, or with
 // `wholeTable` all of it.
@@ -74,38 +71,20 @@ SurveyedTable SurveyTable(const WorkbookArchive& archive, std::uint64_t content,
     OdsSurvey survey(file, name, index, wholeTable);
     survey.ParseEntry(archive, content);
     if (survey.Found()) return survey.Take();
-    if (name && IsNumber(wanted)) {
-        const std::size_t number = std::stoul(wanted);
-        if (number >= 1 && number <= survey.TableNames().size()) {
-            OdsSurvey numbered(file, std::nullopt, number - 1, wholeTable);
+    if (name) {
+        if (const std::optional<std::size_t> number = SheetNumberIn(wanted, survey.TableNames().size())) {
+            OdsSurvey numbered(file, std::nullopt, *number, wholeTable);
             numbered.ParseEntry(archive, content);
             return numbered.Take();
         }
     }
     if (survey.TableNames().empty())
         throw RosterError("“" + file + "”中没有工作表，不是有名单的电子表格，没有转换");
-    std::string names;
-    for (const std::string& table : survey.TableNames()) names += (names.empty() ? "“" : "、“") + table + "”";
-    throw RosterError("工作簿“" + file + "”中没有工作表“" + wanted + "”（它的工作表是 " + names +
-                      "），没有转换");
+    FailNoSuchSheet(file, wanted, survey.TableNames());
 }
 
 std::size_t NewColumnRightOf(std::optional<std::size_t> lastColumn, std::size_t nameColumn) {
     return std::max(lastColumn.value_or(0), nameColumn) + 1;
-}
-
-// Tells `progress`, if any, how far content.xml has been read, and stops the
-// run at a cancel.
-std::function<void(std::size_t)> Reporter(RunProgress* progress, const WorkbookArchive& archive,
-                                          std::uint64_t content, const CellNameWriter& names) {
-    if (!progress) return [](std::size_t) {};
-    progress->SetTotal(archive.FieldsOf(content).size);
-    progress->SetDone(0);
-    return [progress, &names](std::size_t bytes) {
-        progress->AddDone(bytes);
-        progress->SetNames(names.Written());
-        progress->CheckCancelled();
-    };
 }
 
 // Writes the spreadsheet with content.xml rewritten by `plan`. With `check`,
@@ -131,7 +110,7 @@ bool WriteSpreadsheet(const WorkbookArchive& archive, std::uint64_t content, con
             rewriter.CheckColumn();
             rewriter.ReadPlainly();
         }
-        const auto passed = Reporter(progress, archive, content, names);
+        const auto passed = PartProgress(progress, archive, content, names);
         try {
             archive.ReadAhead(index, [&](const char* data, std::size_t size) {
                 rewriter.Feed(data, size);
@@ -176,7 +155,7 @@ void ConvertOdsArchive(const WorkbookArchive& archive, RosterOutput& output, Nam
     if (asList) {
         OdsNameList list(file, plan, names, output);
         try {
-            list.ParseEntry(archive, *content, Reporter(progress, archive, *content, names));
+            list.ParseEntry(archive, *content, PartProgress(progress, archive, *content, names));
         } catch (const SourceError&) {
             list.Finish();  // the names listed before the table broke go out
             throw;

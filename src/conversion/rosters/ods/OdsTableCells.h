@@ -6,14 +6,15 @@
 #include <string>
 #include <string_view>
 
+#include "rosters/workbook/WorkbookLimits.h"
 #include "rosters/workbook/XmlPart.h"
 
 namespace quorvel {
 
-/// The most rows and columns a table of a spreadsheet has, as LibreOffice
-/// and Excel have them: a repeat count beyond them is no roster's.
-inline constexpr std::uint64_t kMostTableRows = 1048576;
-inline constexpr std::uint64_t kMostTableColumns = 16384;
+/// The most rows and columns a table of a spreadsheet has, a workbook's
+/// (WorkbookLimits.h): a repeat count beyond them is no roster's.
+inline constexpr std::uint64_t kMostTableRows = kLastSheetRow;
+inline constexpr std::uint64_t kMostTableColumns = kLastSheetColumn + 1;
 
 /// A cell of the table being read, or several equal ones side by side.
 struct OdsCell {

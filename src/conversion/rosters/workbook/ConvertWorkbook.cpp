@@ -9,6 +9,7 @@
 #include "rosters/NameColumn.h"
 #include "rosters/RosterErrors.h"
 #include "rosters/workbook/GrowingRanges.h"
+#include "rosters/workbook/PartProgress.h"
 #include "rosters/workbook/PlainXmlReader.h"
 #include "rosters/workbook/SharedStrings.h"
 #include "rosters/workbook/SheetRewriter.h"
@@ -31,30 +32,6 @@ struct SheetToConvert {
     SharedStrings* strings;
     std::optional<std::uint64_t> stringsIndex;
     SheetRangeParts ranges;
-};
-
-// Tells `progress`, if any, how far the sheet's part has been read while it
-// is written out, and stops the run at a cancel.
-class SheetProgress {
-public:
-    SheetProgress(RunProgress* progress, const WorkbookArchive& archive, std::uint64_t index,
-                  const CellNameWriter& names)
-        : progress_(progress), names_(names) {
-        if (!progress_) return;
-        progress_->SetTotal(archive.FieldsOf(index).size);
-        progress_->SetDone(0);
-    }
-
-    void Passed(std::size_t bytes) {
-        if (!progress_) return;
-        progress_->AddDone(bytes);
-        progress_->SetNames(names_.Written());
-        progress_->CheckCancelled();
-    }
-
-private:
-    RunProgress* progress_;
-    const CellNameWriter& names_;
 };
 
 // The sheet's last used column, found the careful way: by the quick scan of
@@ -106,11 +83,11 @@ bool WriteWorkbook(const WorkbookArchive& archive, const SheetToConvert& sheet, 
             rewriter.CheckColumn();
             rewriter.ReadPlainly();
         }
-        SheetProgress passed(progress, archive, index, names);
+        const auto passed = PartProgress(progress, archive, index, names);
         try {
             archive.ReadAhead(index, [&](const char* data, std::size_t size) {
                 rewriter.Feed(data, size);
-                passed.Passed(size);
+                passed(size);
             });
             rewriter.Finish();
         } catch (const SheetRewriter::ColumnTaken&) {
@@ -147,9 +124,8 @@ void ConvertSheet(const WorkbookArchive& archive, const SheetToConvert& sheet, R
 
     if (asList) {
         SheetNameList list(sheet.sheet.part, file, sheet.strings, plan, names, output);
-        SheetProgress passed(progress, archive, sheet.index, names);
         try {
-            list.ParseEntry(archive, sheet.index, [&passed](std::size_t size) { passed.Passed(size); });
+            list.ParseEntry(archive, sheet.index, PartProgress(progress, archive, sheet.index, names));
         } catch (const SourceError&) {
             list.Finish();  // the names listed before the sheet broke go out
             throw;

@@ -20,11 +20,11 @@
 #include "rosters/RosterErrors.h"
 #include "rosters/workbook/Libzip.h"
 #include "support/ConversionErrors.h"
+#include "support/FileSignatures.h"
 
 namespace quorvel {
 namespace {
 
-constexpr unsigned char kCompoundFileMark[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 constexpr std::size_t kReadBlock = 1 << 16;
 // ReadAhead's blocks, and how many may wait for the reader.
 constexpr std::size_t kAheadBlock = 1 << 18;
@@ -60,10 +60,8 @@ bool EndsWithIgnoringCase(const std::string& text, std::string_view end) {
     throw RosterError("“" + name + "”不是有效的 " + kind + "（文件已损坏，或不是工作簿），没有转换");
 }
 
-void CheckHead(const unsigned char* head, std::size_t size, const std::string& name) {
-    if (size >= sizeof kCompoundFileMark &&
-        std::memcmp(head, kCompoundFileMark, sizeof kCompoundFileMark) == 0)
-        FailCompound(name);
+void CheckHead(const char* head, std::size_t size, const std::string& name) {
+    if (StartsAsCompoundFile({head, size})) FailCompound(name);
 }
 
 std::uint16_t DosTime(const std::tm& t) {
@@ -141,7 +139,7 @@ WorkbookArchive::~WorkbookArchive() {
 WorkbookArchive WorkbookArchive::Open(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) throw RosterError("无法读取工作簿" + DescribeFileError(path, errno));
-    unsigned char head[8];
+    char head[8];
     const ssize_t got = ::read(fd, head, sizeof head);
     ::close(fd);
     if (got > 0) CheckHead(head, static_cast<std::size_t>(got), path);
@@ -170,7 +168,7 @@ WorkbookArchive WorkbookArchive::Open(const std::string& path) {
 
 WorkbookArchive WorkbookArchive::OpenBuffer(const char* data, std::size_t size,
                                             const std::string& displayName) {
-    CheckHead(reinterpret_cast<const unsigned char*>(data), size, displayName);
+    CheckHead(data, size, displayName);
     zip_error_t error;
     Libzip().zip_error_init(&error);
     zip_source_t* source = Libzip().zip_source_buffer_create(data, size, 0, &error);

@@ -7,7 +7,8 @@
 namespace quorvel {
 
 /// The largest column a sheet may use: XFD, the last that spreadsheet
-/// programs offer. A cell beyond it marks the sheet as damaged.
+/// programs offer. A cell beyond it marks the sheet as damaged. The same
+/// limits hold for the tables of an .ods spreadsheet.
 inline constexpr std::size_t kLastSheetColumn = 16383;
 
 /// The largest row number a sheet may use, the last row that spreadsheet

@@ -172,6 +172,23 @@ std::vector<std::string> SheetTableParts(const WorkbookArchive& archive, const s
     return tables;
 }
 
+std::optional<std::size_t> SheetNumberIn(const std::string& wanted, std::size_t count) {
+    if (wanted.empty() || wanted.size() > 6 ||
+        !std::all_of(wanted.begin(), wanted.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    const std::size_t number = std::stoul(wanted);
+    if (number < 1 || number > count) return std::nullopt;
+    return number - 1;
+}
+
+void FailNoSuchSheet(const std::string& workbookName, const std::string& wanted,
+                     const std::vector<std::string>& names) {
+    std::string listed;
+    for (const std::string& name : names) listed += (listed.empty() ? "“" : "、“") + name + "”";
+    throw RosterError("工作簿“" + workbookName + "”中没有工作表“" + wanted + "”（它的工作表是 " + listed +
+                      "），没有转换");
+}
+
 const WorkbookSheet& ChooseSheet(const WorkbookParts& parts, const std::string& wanted,
                                  const std::string& workbookName) {
     const WorkbookSheet* chosen = nullptr;
@@ -189,17 +206,13 @@ const WorkbookSheet& ChooseSheet(const WorkbookParts& parts, const std::string& 
     }
     for (const WorkbookSheet& sheet : parts.sheets)
         if (chosen == nullptr && sheet.name == wanted) chosen = &sheet;
-    if (chosen == nullptr && wanted.size() <= 6 &&
-        std::all_of(wanted.begin(), wanted.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-        const std::size_t number = std::stoul(wanted);
-        if (number >= 1 && number <= parts.sheets.size()) chosen = &parts.sheets[number - 1];
-    }
+    if (chosen == nullptr)
+        if (const std::optional<std::size_t> index = SheetNumberIn(wanted, parts.sheets.size()))
+            chosen = &parts.sheets[*index];
     if (chosen == nullptr) {
-        std::string names;
-        for (const WorkbookSheet& sheet : parts.sheets)
-            names += (names.empty() ? "“" : "、“") + sheet.name + "”";
-        throw RosterError("工作簿“" + workbookName + "”中没有工作表“" + wanted + "”（它的工作表是 " + names +
-                          "），没有转换");
+        std::vector<std::string> names;
+        for (const WorkbookSheet& sheet : parts.sheets) names.push_back(sheet.name);
+        FailNoSuchSheet(workbookName, wanted, names);
     }
     if (!chosen->worksheet)
         throw RosterError("工作簿“" + workbookName + "”中的“" + chosen->name +

@@ -34,6 +34,15 @@ struct WorkbookParts {
 /// workbook lists no sheet.
 WorkbookParts FindWorkbookParts(const WorkbookArchive& archive);
 
+/// The 0-based index of the sheet `wanted` names by its number from 1, of
+/// `count` sheets; none when it is no such number.
+std::optional<std::size_t> SheetNumberIn(const std::string& wanted, std::size_t count);
+
+/// Throws the RosterError for a sheet `wanted` that the file `workbookName`
+/// does not have, listing the sheets it has (`names`).
+[[noreturn]] void FailNoSuchSheet(const std::string& workbookName, const std::string& wanted,
+                                  const std::vector<std::string>& names);
+
 /// The sheet `wanted` names: its name on the tab, or else (when it is all
 /// digits) its 1-based number in tab order, hidden sheets included. An empty
 /// `wanted` is the default sheet: the active tab when it is a visible
